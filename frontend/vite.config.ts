@@ -1,0 +1,33 @@
+import { defineConfig } from 'vite';
+
+// The three Inter weights keep readable names in the build; everything else
+// is named after its source file. All names carry a content hash.
+const fontNames: Record<string, string> = {
+  'inter-latin-400-normal.woff2': 'inter-regular',
+  'inter-latin-500-normal.woff2': 'inter-medium',
+  'inter-latin-600-normal.woff2': 'inter-semibold',
+};
+
+export default defineConfig({
+  base: '/',
+  oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    // The shell serves one script module and one style sheet: no split chunks,
+    // no inlined data URLs, no preload helper.
+    cssCodeSplit: false,
+    assetsInlineLimit: 0,
+    modulePreload: false,
+    rolldownOptions: {
+      output: {
+        codeSplitting: false,
+        entryFileNames: 'assets/[name]-[hash].js',
+        assetFileNames: (asset) => {
+          const font = asset.names.map((name) => fontNames[name]).find(Boolean);
+          return font ? `assets/${font}-[hash][extname]` : 'assets/[name]-[hash][extname]';
+        },
+      },
+    },
+  },
+});

@@ -1,0 +1,118 @@
+#include "db/connection.h"
+
+#include <sqlite3.h>
+
+namespace lectaria {
+
+Result<Connection> Connection::open(const std::string& path) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        return make_error(std::move(text));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return Connection(db);
+}
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {
+    other.cache_.clear();
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        close();
+        db_ = std::exchange(other.db_, nullptr);
+        cache_ = std::move(other.cache_);
+        other.cache_.clear();
+    }
+    return *this;
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::close() {
+    for (auto& entry : cache_) {
+        sqlite3_finalize(entry.second);
+    }
+    cache_.clear();
+    if (db_ != nullptr) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+Result<sqlite3_stmt*> Connection::compile(std::string_view sql, const char** tail) {
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, tail);
+    if (rc != SQLITE_OK) {
+        std::string text = sqlite3_errmsg(db_);
+        const int offset = sqlite3_error_offset(db_);
+        if (offset >= 0) {
+            text += " in " + std::string(sql) + " at offset " + std::to_string(offset);
+        }
+        return make_error(std::move(text));
+    }
+    return statement;
+}
+
+Status Connection::execute_batch(std::string_view sql) {
+    while (!sql.empty()) {
+        const char* tail = nullptr;
+        auto compiled = compile(sql, &tail);
+        if (!compiled) {
+            return std::move(compiled).error();
+        }
+        const std::size_t consumed = static_cast<std::size_t>(tail - sql.data());
+        sqlite3_stmt* statement = *compiled;
+        if (statement != nullptr) {
+            Statement owned(db_, statement, std::string(sql.substr(0, consumed)), nullptr, nullptr);
+            auto outcome = owned.run();
+            if (!outcome) {
+                return std::move(outcome).error();
+            }
+        }
+        sql.remove_prefix(consumed);
+    }
+    return {};
+}
+
+Result<Statement> Connection::prepare(std::string_view sql) {
+    auto compiled = compile(sql, nullptr);
+    if (!compiled) {
+        return std::move(compiled).error();
+    }
+    return Statement(db_, *compiled, std::string(sql), nullptr, nullptr);
+}
+
+Result<Statement> Connection::prepare_cached(std::string_view sql) {
+    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+        if (it->first == sql) {
+            Statement lent(db_, it->second, std::move(it->first), &Connection::give_back, this);
+            cache_.erase(it);
+            return lent;
+        }
+    }
+    auto compiled = compile(sql, nullptr);
+    if (!compiled) {
+        return std::move(compiled).error();
+    }
+    return Statement(db_, *compiled, std::string(sql), &Connection::give_back, this);
+}
+
+void Connection::give_back(void* owner, std::string sql, sqlite3_stmt* statement) {
+    auto* self = static_cast<Connection*>(owner);
+    self->cache_.emplace_front(std::move(sql), statement);
+    while (self->cache_.size() > kStatementCacheSize) {
+        sqlite3_finalize(self->cache_.back().second);
+        self->cache_.pop_back();
+    }
+}
+
+std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+}  // namespace lectaria

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "db/statement.h"
+#include "platform/result.h"
+
+namespace lectaria {
+
+// One SQLite connection opened without SQLite's own mutex: whoever holds it
+// must serialise access (DatabaseState's lock does).
+class Connection {
+public:
+    static constexpr std::size_t kStatementCacheSize = 16;
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    static Result<Connection> open(const std::string& path);
+
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    // Runs every statement of the text in order, stopping at the first failure.
+    Status execute_batch(std::string_view sql);
+    // Prepares without the cache; the statement is finalized when dropped.
+    Result<Statement> prepare(std::string_view sql);
+    // Lends a compiled statement keyed by its text; it returns when dropped.
+    Result<Statement> prepare_cached(std::string_view sql);
+
+    std::int64_t last_insert_rowid() const;
+    sqlite3* handle() const { return db_; }
+    std::size_t cached_statement_count() const { return cache_.size(); }
+
+private:
+    explicit Connection(sqlite3* db) : db_(db) {}
+    Result<sqlite3_stmt*> compile(std::string_view sql, const char** tail);
+    static void give_back(void* owner, std::string sql, sqlite3_stmt* statement);
+    void close();
+
+    sqlite3* db_ = nullptr;
+    // Most recently returned first.
+    std::list<std::pair<std::string, sqlite3_stmt*>> cache_;
+};
+
+}  // namespace lectaria

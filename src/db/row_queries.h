@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "db/connection.h"
+
+namespace lectaria {
+
+using Json = nlohmann::json;
+
+// How a selected column is read; only the Optional kinds may be NULL.
+enum class ColumnKind { Integer, Text, OptionalInteger, OptionalText, Real };
+
+struct Column {
+    const char* key;
+    ColumnKind kind;
+};
+
+// Read the current row's columns by position into a key-sorted object.
+Result<Json> map_row(const Statement& statement, std::initializer_list<Column> columns);
+
+// Every row, in order; the first row that fails to map fails the whole query.
+Result<Json> query_list(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,
+                        std::initializer_list<Column> columns);
+
+// The first row only; no row fails with "Query returned no rows".
+Result<Json> query_single(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,
+                          std::initializer_list<Column> columns);
+
+// The first row, or nothing when there is none.
+Result<std::optional<Json>> query_optional(Connection& connection, std::string_view sql,
+                                           const std::vector<SqlValue>& params,
+                                           std::initializer_list<Column> columns);
+
+inline constexpr const char* kNoRowsText = "Query returned no rows";
+
+struct WriteOutcome {
+    std::int64_t changes = 0;
+    std::int64_t row_id = 0;
+};
+
+Result<WriteOutcome> execute_write(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params);
+
+}  // namespace lectaria

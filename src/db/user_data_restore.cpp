@@ -1,0 +1,114 @@
+#include "db/user_data_restore.h"
+
+#include <algorithm>
+#include <array>
+
+#include "db/row_queries.h"
+#include "platform/diagnostics.h"
+#include "platform/unicode_text.h"
+
+namespace lectaria {
+
+namespace {
+
+constexpr std::array<const char*, 5> kRestoredTables = {"highlights", "notes", "reading_progress", "settings",
+                                                        "translation_cache"};
+
+bool old_copy_has_table(Connection& connection, const std::string& table) {
+    auto count = query_single(connection,
+                              "SELECT COUNT(*) FROM olddb.sqlite_master WHERE type='table' AND name=?1",
+                              {std::string_view(table)}, {{"count", ColumnKind::Integer}});
+    return count && (*count)["count"].get<std::int64_t>() != 0;
+}
+
+std::string joined_quoted(const std::vector<std::string>& columns) {
+    std::string list;
+    for (const auto& column : columns) {
+        if (!list.empty()) {
+            list += ", ";
+        }
+        list += quote_identifier(column);
+    }
+    return list;
+}
+
+Status copy_tables(Connection& connection) {
+    for (const std::string table : kRestoredTables) {
+        if (!old_copy_has_table(connection, table)) {
+            continue;
+        }
+        auto main_columns = table_columns(connection, "main", table);
+        if (!main_columns) {
+            return std::move(main_columns).error();
+        }
+        auto old_columns = table_columns(connection, "olddb", table);
+        if (!old_columns) {
+            return std::move(old_columns).error();
+        }
+        const auto shared = common_columns(*main_columns, *old_columns);
+        if (shared.empty()) {
+            continue;
+        }
+        // Names come only from the fixed table list and the fresh copy's own schema.
+        const std::string list = joined_quoted(shared);
+        const std::string quoted_table = quote_identifier(table);
+        const std::string copy = "INSERT OR IGNORE INTO main." + quoted_table + " (" + list + ") SELECT " + list +
+                                 " FROM olddb." + quoted_table;
+        if (auto copied = connection.execute_batch(copy); !copied) {
+            write_diagnostic("[db] user-data restore skipped " + table + ": " + copied.error().text);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string quote_identifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+Result<std::vector<std::string>> table_columns(Connection& connection, const std::string& schema,
+                                               const std::string& table) {
+    auto rows = query_list(connection, "SELECT name FROM pragma_table_info(?1, ?2)",
+                           {std::string_view(table), std::string_view(schema)}, {{"name", ColumnKind::Text}});
+    if (!rows) {
+        return std::move(rows).error();
+    }
+    std::vector<std::string> names;
+    for (const auto& row : *rows) {
+        names.push_back(row["name"].get<std::string>());
+    }
+    return names;
+}
+
+std::vector<std::string> common_columns(const std::vector<std::string>& main_columns,
+                                        const std::vector<std::string>& old_columns) {
+    std::vector<std::string> shared;
+    for (const auto& column : main_columns) {
+        if (std::find(old_columns.begin(), old_columns.end(), column) != old_columns.end()) {
+            shared.push_back(column);
+        }
+    }
+    return shared;
+}
+
+Status restore_user_data(Connection& connection, const std::string& old_copy_path) {
+    const std::string path = decode_lossy(old_copy_path);
+    if (auto attached = execute_write(connection, "ATTACH DATABASE ?1 AS olddb", {std::string_view(path)});
+        !attached) {
+        return std::move(attached).error();
+    }
+    auto outcome = copy_tables(connection);
+    (void)connection.execute_batch("DETACH DATABASE olddb");
+    return outcome;
+}
+
+}  // namespace lectaria

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/connection.h"
+
+namespace lectaria {
+
+// Copies the user tables of an older working copy into the freshly copied one,
+// keeping ids; rows the fresh copy already has win.
+Status restore_user_data(Connection& connection, const std::string& old_copy_path);
+
+Result<std::vector<std::string>> table_columns(Connection& connection, const std::string& schema,
+                                               const std::string& table);
+
+// Columns of `main_columns` that also occur in `old_columns`, in main's order.
+std::vector<std::string> common_columns(const std::vector<std::string>& main_columns,
+                                        const std::vector<std::string>& old_columns);
+
+// An identifier in double quotes, with embedded quotes doubled.
+std::string quote_identifier(const std::string& name);
+
+}  // namespace lectaria

@@ -1,0 +1,112 @@
+#include "dispatch/argument_decoding.h"
+
+#include <limits>
+
+#include "dispatch/json_description.h"
+
+namespace lectaria {
+
+namespace {
+
+using nlohmann::json;
+
+Result<std::string> read_text(const json& value) {
+    if (!value.is_string()) {
+        return make_error(invalid_type(value, "a string"));
+    }
+    return value.get<std::string>();
+}
+
+Result<float> read_f32(const json& value) {
+    if (!value.is_number()) {
+        return make_error(invalid_type(value, "f32"));
+    }
+    return static_cast<float>(value.get<double>());
+}
+
+Result<std::vector<VerseInput>> read_verse_list(const json& value) {
+    if (!value.is_array()) {
+        return make_error(invalid_type(value, "a sequence"));
+    }
+    std::vector<VerseInput> verses;
+    verses.reserve(value.size());
+    for (const auto& element : value) {
+        auto verse = read_verse_input(element);
+        if (!verse) {
+            return std::move(verse).error();
+        }
+        verses.push_back(std::move(*verse));
+    }
+    return verses;
+}
+
+template <typename T>
+Result<ArgumentValue> as_argument(Result<T> read) {
+    if (!read) {
+        return std::move(read).error();
+    }
+    return ArgumentValue(std::move(*read));
+}
+
+// Optional kinds treat null like a missing key.
+template <typename T>
+Result<ArgumentValue> as_optional_argument(const json* value, Result<T> (*reader)(const json&)) {
+    if (value == nullptr || value->is_null()) {
+        return ArgumentValue(std::optional<T>{});
+    }
+    auto read = reader(*value);
+    if (!read) {
+        return std::move(read).error();
+    }
+    return ArgumentValue(std::optional<T>(std::move(*read)));
+}
+
+}  // namespace
+
+Result<std::int64_t> read_i64(const json& value) {
+    if (value.is_number_unsigned()) {
+        const auto unsigned_value = value.get<std::uint64_t>();
+        if (unsigned_value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return make_error(invalid_value(value, "i64"));
+        }
+        return static_cast<std::int64_t>(unsigned_value);
+    }
+    if (value.is_number_integer()) {
+        return value.get<std::int64_t>();
+    }
+    return make_error(invalid_type(value, "i64"));
+}
+
+std::string argument_failure_text(std::string_view command, std::string_view key, const std::string& reason) {
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason;
+}
+
+Result<ArgumentValue> command_argument(ArgumentBody body, std::string_view command, std::string_view key,
+                                       ParamKind kind) {
+    if (body.value == nullptr) {
+        return make_error("command " + std::string(command) + " expected a value for key " + std::string(key) +
+                          " but the IPC call used a bytes payload");
+    }
+    const json* value = nullptr;
+    if (body.value->is_object()) {
+        const auto found = body.value->find(key);
+        if (found != body.value->end()) {
+            value = &*found;
+        }
+    }
+    const bool required = kind == ParamKind::Integer || kind == ParamKind::Text || kind == ParamKind::VerseList;
+    if (required && value == nullptr) {
+        return make_error("command " + std::string(command) + " missing required key " + std::string(key));
+    }
+    switch (kind) {
+        case ParamKind::Integer: return as_argument(read_i64(*value));
+        case ParamKind::Text: return as_argument(read_text(*value));
+        case ParamKind::VerseList: return as_argument(read_verse_list(*value));
+        case ParamKind::OptionalInteger: return as_optional_argument(value, &read_i64);
+        case ParamKind::OptionalText: return as_optional_argument(value, &read_text);
+        case ParamKind::OptionalFloat: return as_optional_argument(value, &read_f32);
+        default: return make_error("key " + std::string(key) + " is not a page argument");
+    }
+}
+
+}  // namespace lectaria

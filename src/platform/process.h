@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+typedef struct _GSubprocess GSubprocess;
+typedef struct _GDataInputStream GDataInputStream;
+
+namespace lectaria {
+
+struct ProcessOptions {
+    std::vector<std::string> argv;                  // argv[0] is looked up on PATH
+    std::map<std::string, std::string> environment;  // added to (or replacing in) the inherited environment
+    bool capture_output = true;                      // stdout and stderr merged into one pipe
+    bool pipe_stdin = false;
+};
+
+struct ExitStatus {
+    bool exited_normally = false;
+    int code = -1;    // exit code when exited_normally
+    int signal = 0;   // terminating signal otherwise
+    bool success() const { return exited_normally && code == 0; }
+};
+
+// A child process started from an argument list (never a shell string). GLib
+// reaps every child, so dropping a Process leaves it running but never a zombie.
+class Process {
+public:
+    static Result<Process> start(const ProcessOptions& options);
+
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
+
+    // One line of the merged output without its line break; nothing at the end.
+    std::optional<std::string> read_line();
+    // Everything left of the merged output, until the child closes it.
+    std::string read_all();
+    Status write_stdin(const std::string& bytes);
+    void close_stdin();
+
+    ExitStatus wait();
+    // Nothing when the child is still running after the time-out.
+    std::optional<ExitStatus> wait_for(std::chrono::milliseconds timeout);
+    // Nothing while the child runs.
+    std::optional<ExitStatus> poll();
+    void kill();
+    int pid() const { return pid_; }
+
+private:
+    explicit Process(GSubprocess* process);
+    ExitStatus status() const;
+    void release();
+
+    GSubprocess* process_ = nullptr;
+    GDataInputStream* output_ = nullptr;
+    int pid_ = 0;
+};
+
+// Runs a program to its end and returns its merged output and exit status.
+struct ProcessOutput {
+    ExitStatus status;
+    std::string output;
+};
+Result<ProcessOutput> run_process(const ProcessOptions& options);
+
+}  // namespace lectaria

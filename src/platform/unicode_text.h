@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lectaria {
+
+// Unicode text rules on UTF-8 strings. White space is the Unicode White_Space
+// property; letters and digits are Alphabetic plus the Nd, Nl and No categories.
+// Never the C locale's isspace/isalnum.
+
+bool is_white_space(char32_t code_point);
+bool is_letter_or_digit(char32_t code_point);
+
+std::string_view trim_white_space(std::string_view text);
+std::vector<std::string_view> split_white_space(std::string_view text);
+
+// Code points of valid UTF-8 text; malformed bytes count one each.
+std::size_t count_code_points(std::string_view text);
+
+// Reason text when the bytes are not valid UTF-8, empty when they are.
+std::string utf8_error(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+
+// Replaces every malformed sequence with U+FFFD.
+std::string decode_lossy(std::string_view bytes);
+
+// Decodes the code point at offset, advancing it; malformed input yields U+FFFD.
+char32_t next_code_point(std::string_view text, std::size_t& offset);
+
+// The first `limit` code points of text.
+std::string_view first_code_points(std::string_view text, std::size_t limit);
+
+}  // namespace lectaria

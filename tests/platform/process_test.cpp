@@ -1,0 +1,103 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace lectaria {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool is_zombie_or_gone(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) {
+        return true;
+    }
+    std::string field;
+    for (int i = 0; i < 3 && stat >> field; ++i) {
+    }
+    return field == "Z";
+}
+
+bool reaped(int pid) { return !std::filesystem::exists("/proc/" + std::to_string(pid)); }
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 400; ++i) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return condition();
+}
+
+TEST(Process, CapturesStdoutAndStderrTogetherLineByLine) {
+    auto child = Process::start({{"sh", "-c", "echo one; echo two >&2; printf three"}, {}, true, false});
+    ASSERT_TRUE(child) << child.error().text;
+    EXPECT_EQ(child->read_line(), "one");
+    EXPECT_EQ(child->read_line(), "two");
+    EXPECT_EQ(child->read_line(), "three");
+    EXPECT_EQ(child->read_line(), std::nullopt);
+    EXPECT_TRUE(child->wait().success());
+}
+
+TEST(Process, LargeInterleavedOutputDoesNotDeadlock) {
+    auto result = run_process(
+        {{"sh", "-c", "i=0; while [ $i -lt 20000 ]; do echo out$i; echo err$i >&2; i=$((i+1)); done; exit 3"},
+         {},
+         true,
+         false});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status.code, 3);
+    EXPECT_NE(result->output.find("err19999"), std::string::npos);
+}
+
+TEST(Process, PassesEnvironmentAndArgumentsVerbatim) {
+    auto result = run_process({{"sh", "-c", "printf '%s|%s' \"$LECTARIA_X\" \"$1\"", "sh", "a b; $(rm -rf /)"},
+                               {{"LECTARIA_X", "value"}},
+                               true,
+                               false});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->output, "value|a b; $(rm -rf /)");
+}
+
+TEST(Process, MissingProgramFailsToStart) {
+    auto child = Process::start({{"lectaria-no-such-program"}, {}, true, false});
+    EXPECT_FALSE(child);
+}
+
+TEST(Process, WaitForTimesOutThenKillReapsTheChild) {
+    auto child = Process::start({{"sleep", "30"}, {}, false, false});
+    ASSERT_TRUE(child);
+    const int pid = child->pid();
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(child->poll(), std::nullopt);
+    EXPECT_EQ(child->wait_for(50ms), std::nullopt);
+    child->kill();
+    auto status = child->wait_for(5s);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->exited_normally);
+    EXPECT_EQ(status->signal, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return reaped(pid); }));
+}
+
+TEST(Process, DroppedHandleLeavesChildRunningAndItIsReapedLater) {
+    int pid = 0;
+    {
+        auto child = Process::start({{"sh", "-c", "sleep 0.2"}, {}, false, false});
+        ASSERT_TRUE(child);
+        pid = child->pid();
+    }
+    EXPECT_FALSE(is_zombie_or_gone(pid));
+    EXPECT_TRUE(eventually([&] { return reaped(pid); }));
+}
+
+}  // namespace
+}  // namespace lectaria

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "db/database_state.h"
+#include "dispatch/command_registry.h"
+
+namespace lectaria::testing {
+
+// Serves the program's commands over a database file, as the shell does once
+// the set-up hook has run (the file is migrated first).
+class CommandHarness {
+public:
+    explicit CommandHarness(const std::filesystem::path& database);
+
+    // Dispatches one request; an unknown name fails the test.
+    CommandResult call(const std::string& name, const nlohmann::json& arguments = nlohmann::json::object()) const;
+    // The answer's value, failing the test on an error.
+    nlohmann::json value(const std::string& name, const nlohmann::json& arguments = nlohmann::json::object()) const;
+    // The answer's error text, failing the test on success.
+    std::string error(const std::string& name, const nlohmann::json& arguments = nlohmann::json::object()) const;
+
+    DatabaseState& database() const { return *database_; }
+
+private:
+    std::shared_ptr<DatabaseState> database_;
+    StateRegistry states_;
+    CommandRegistry registry_;
+};
+
+}  // namespace lectaria::testing

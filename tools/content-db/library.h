@@ -1,0 +1,24 @@
+#pragma once
+
+#include "canon.h"
+
+#include <string>
+#include <vector>
+
+namespace lectaria::content_db {
+
+// Verse texts of one chapter; verse n is at index n - 1.
+using Chapter = std::vector<std::string>;
+
+// Chapter n is at index n - 1.
+struct Book {
+    std::string title;
+    std::vector<Chapter> chapters;
+};
+
+struct Volume {
+    const VolumeSpec* spec;
+    std::vector<Book> books;
+};
+
+}  // namespace lectaria::content_db

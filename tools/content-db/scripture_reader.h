@@ -1,0 +1,13 @@
+#pragma once
+
+#include "library.h"
+
+#include <filesystem>
+
+namespace lectaria::content_db {
+
+// Reads one volume's JSON file from the package folder. Throws with the file
+// and the place named when the file is missing, malformed or misnumbered.
+Volume read_volume(const std::filesystem::path& package, const VolumeSpec& spec);
+
+}  // namespace lectaria::content_db

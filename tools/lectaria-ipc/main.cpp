@@ -1,0 +1,75 @@
+// Developer tool: serves the program's commands over stdin/stdout, one JSON
+// request per line ({"cmd": name, "args": value}), one JSON answer per line
+// ({"ok": value} or {"error": text}); events arrive as {"event", "payload"}.
+
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "main/app_paths.h"
+#include "main/command_registration.h"
+#include "main/setup_application.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::mutex output_mutex;
+
+void write_line(const json& message) {
+    std::lock_guard<std::mutex> lock(output_mutex);
+    std::cout << message.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+class StdoutEvents : public lectaria::EventSink {
+public:
+    void emit(const std::string& event, const json& payload) override {
+        write_line({{"event", event}, {"payload", payload}});
+    }
+};
+
+json answer(const lectaria::CommandRegistry& registry, const lectaria::DispatchContext& context, const std::string& line) {
+    const json request = json::parse(line, nullptr, false);
+    if (request.is_discarded() || !request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+        return {{"error", "Malformed request: expected {\"cmd\": name, \"args\": value}"}};
+    }
+    const std::string name = request["cmd"].get<std::string>();
+    const json arguments = request.value("args", json::object());
+    const auto result = registry.dispatch_command(context, {name, {&arguments}});
+    if (!result) {
+        return {{"error", "Command " + name + " not found"}};
+    }
+    if (!*result) {
+        return {{"error", result->error().text}};
+    }
+    return {{"ok", result->value()}};
+}
+
+}  // namespace
+
+int main() {
+    std::optional<std::string> resources;
+    if (const char* folder = std::getenv("LECTARIA_RESOURCE_DIR")) {
+        resources = folder;
+    }
+    lectaria::StateRegistry states;
+    lectaria::ShellHandle shell(std::make_shared<StdoutEvents>());
+    if (auto ready = lectaria::setup_application(states, lectaria::locate_app_folders(resources), shell); !ready) {
+        std::cerr << lectaria::kSetupFailurePrefix << ready.error().text << std::endl;
+        return 1;
+    }
+    const auto registry = lectaria::build_command_registry();
+    const lectaria::DispatchContext context{states, shell};
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.empty()) {
+            continue;
+        }
+        write_line(answer(registry, context, line));
+    }
+    return 0;
+}
