@@ -167,14 +167,14 @@ Result<std::int64_t> count_verses(Connection& connection) {
     if (!statement) {
         return std::move(statement).error();
     }
-    auto has_row = statement->step();
-    if (!has_row) {
-        return std::move(has_row).error();
+    auto row = first_row(*statement, {{"count", ColumnKind::Integer}});
+    if (!row) {
+        return std::move(row).error();
     }
-    if (!*has_row) {
+    if (!row->has_value()) {
         return make_error(kNoRowsText);
     }
-    return statement->read_integer(0);
+    return (**row)["count"].get<std::int64_t>();
 }
 
 Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) {

@@ -74,6 +74,21 @@ Result<Json> query_list(Connection& connection, std::string_view sql, const std:
     }
 }
 
+Result<std::optional<Json>> first_row(Statement& statement, std::initializer_list<Column> columns) {
+    auto has_row = statement.step();
+    if (!has_row) {
+        return std::move(has_row).error();
+    }
+    if (!*has_row) {
+        return std::optional<Json>{};
+    }
+    auto row = map_row(statement, columns);
+    if (!row) {
+        return std::move(row).error();
+    }
+    return std::optional<Json>(std::move(*row));
+}
+
 Result<std::optional<Json>> query_optional(Connection& connection, std::string_view sql,
                                            const std::vector<SqlValue>& params,
                                            std::initializer_list<Column> columns) {
@@ -81,18 +96,7 @@ Result<std::optional<Json>> query_optional(Connection& connection, std::string_v
     if (!statement) {
         return std::move(statement).error();
     }
-    auto has_row = statement->step();
-    if (!has_row) {
-        return std::move(has_row).error();
-    }
-    if (!*has_row) {
-        return std::optional<Json>{};
-    }
-    auto row = map_row(*statement, columns);
-    if (!row) {
-        return std::move(row).error();
-    }
-    return std::optional<Json>(std::move(*row));
+    return first_row(*statement, columns);
 }
 
 Result<Json> query_single(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,

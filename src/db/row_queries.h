@@ -33,6 +33,9 @@ Result<Json> query_list(Connection& connection, std::string_view sql, const std:
 Result<Json> query_single(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,
                           std::initializer_list<Column> columns);
 
+// Steps a bound statement once: its first row, or nothing when there is none.
+Result<std::optional<Json>> first_row(Statement& statement, std::initializer_list<Column> columns);
+
 // The first row, or nothing when there is none.
 Result<std::optional<Json>> query_optional(Connection& connection, std::string_view sql,
                                            const std::vector<SqlValue>& params,

@@ -87,25 +87,43 @@ std::string_view first_code_points(std::string_view text, std::size_t limit) {
     return text.substr(0, offset);
 }
 
-std::string utf8_error(std::string_view bytes) {
-    std::size_t offset = 0;
-    while (offset < bytes.size()) {
-        const std::size_t start = offset;
+namespace {
+
+// Walks the bytes sequence by sequence; `visit(start, end, valid)` returns false to stop.
+template <typename Visit>
+void for_each_sequence(std::string_view bytes, Visit visit) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    int32_t offset = 0;
+    while (offset < length) {
+        const int32_t start = offset;
         UChar32 c = 0;
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-        auto i = static_cast<int32_t>(offset);
-        U8_NEXT(data, i, static_cast<int32_t>(bytes.size()), c);
-        offset = static_cast<std::size_t>(i);
-        if (c < 0) {
-            const auto declared = static_cast<std::size_t>(U8_COUNT_TRAIL_BYTES(data[start])) + 1;
-            if (offset >= bytes.size() && declared > bytes.size() - start) {
-                return "incomplete utf-8 byte sequence from index " + std::to_string(start);
-            }
-            return "invalid utf-8 sequence of " + std::to_string(offset - start) + " bytes from index " +
-                   std::to_string(start);
+        U8_NEXT(data, offset, length, c);
+        if (!visit(static_cast<std::size_t>(start), static_cast<std::size_t>(offset), c >= 0)) {
+            return;
         }
     }
-    return {};
+}
+
+}  // namespace
+
+std::string utf8_error(std::string_view bytes) {
+    std::string reason;
+    for_each_sequence(bytes, [&](std::size_t start, std::size_t end, bool valid) {
+        if (valid) {
+            return true;
+        }
+        const auto lead = static_cast<uint8_t>(bytes[start]);
+        const auto declared = static_cast<std::size_t>(U8_COUNT_TRAIL_BYTES(lead)) + 1;
+        if (end >= bytes.size() && declared > bytes.size() - start) {
+            reason = "incomplete utf-8 byte sequence from index " + std::to_string(start);
+        } else {
+            reason = "invalid utf-8 sequence of " + std::to_string(end - start) + " bytes from index " +
+                     std::to_string(start);
+        }
+        return false;
+    });
+    return reason;
 }
 
 bool is_valid_utf8(std::string_view bytes) { return utf8_error(bytes).empty(); }
@@ -113,20 +131,14 @@ bool is_valid_utf8(std::string_view bytes) { return utf8_error(bytes).empty(); }
 std::string decode_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    std::size_t offset = 0;
-    while (offset < bytes.size()) {
-        const std::size_t start = offset;
-        UChar32 c = 0;
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-        auto i = static_cast<int32_t>(offset);
-        U8_NEXT(data, i, static_cast<int32_t>(bytes.size()), c);
-        offset = static_cast<std::size_t>(i);
-        if (c < 0) {
-            out += "\xEF\xBF\xBD";
+    for_each_sequence(bytes, [&](std::size_t start, std::size_t end, bool valid) {
+        if (valid) {
+            out.append(bytes.substr(start, end - start));
         } else {
-            out.append(bytes.substr(start, offset - start));
+            out += "\xEF\xBF\xBD";
         }
-    }
+        return true;
+    });
     return out;
 }
 

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test build and runs every test:
+# C++ unit and integration tests, the page's tests, the end-to-end suite and the fuzzer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLECTARIA_TEST_BUILD=ON
+cmake --build build-test --parallel "$(nproc)"
+cd build-test
+ctest --output-on-failure --parallel "$(nproc)"
