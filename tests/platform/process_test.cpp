@@ -60,7 +60,7 @@ TEST(Process, LargeInterleavedOutputDoesNotDeadlock) {
 }
 
 TEST(Process, PassesEnvironmentAndArgumentsVerbatim) {
-    auto result = run_process({{"sh", "-c", "printf '%s|%s' \"$LECTARIA_X\" \"$1\"", "sh", "a b; $(rm -rf /)"},
+    auto result = run_process({{"sh", "-c", "printf '%s|%s' \"$LECTARIA_X\" \"$1\"", "sh", "a b; $(echo injected)"},
                                {{"LECTARIA_X", "value"}},
                                true,
                                false});
