@@ -65,7 +65,7 @@ TEST(Process, PassesEnvironmentAndArgumentsVerbatim) {
                                true,
                                false});
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->output, "value|a b; $(rm -rf /)");
+    EXPECT_EQ(result->output, "value|a b; $(echo injected)");
 }
 
 TEST(Process, MissingProgramFailsToStart) {
