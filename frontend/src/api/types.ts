@@ -82,8 +82,6 @@ export interface BundleCatalog {
   version: number | null;
 }
 
-export type HighlightColor = 'gold' | 'rose' | 'sky' | 'sage' | 'lavender';
-
 export interface HighlightRecord {
   id: number;
   verse_id: number;

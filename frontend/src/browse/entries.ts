@@ -1,7 +1,7 @@
 import type { HymnRecord } from '../api/types';
 import { fallbackBooks } from './fallbackBooks';
 import { fallbackHymns } from './fallbackHymns';
-import type { TabKey } from './tabs';
+import type { VolumeTabKey } from './tabs';
 
 /** One entry of the sidebar's book list; rows of `get_books` serve as entries unchanged. */
 export interface SidebarEntry {
@@ -14,7 +14,7 @@ export interface SidebarEntry {
   volume_title: string | null;
 }
 
-export function fallbackEntries(tab: Exclude<TabKey, 'HYMNS'>): SidebarEntry[] {
+export function fallbackEntries(tab: VolumeTabKey): SidebarEntry[] {
   return fallbackBooks[tab].map((title, i) => ({
     id: i,
     title,

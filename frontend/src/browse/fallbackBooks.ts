@@ -1,4 +1,4 @@
-import type { TabKey } from './tabs';
+import type { VolumeTabKey } from './tabs';
 
 // Book titles listed when a tab's books cannot be loaded. The five volumes of
 // the shipped library use its own titles, so a fallback entry still opens.
@@ -11,7 +11,7 @@ const bookOfMormon = [
 const bible = [
   'Genesis', 'Exodus', 'Leviticus', 'Numbers', 'Deuteronomy', 'Joshua', 'Judges', 'Ruth',
   '1 Samuel', '2 Samuel', '1 Kings', '2 Kings', '1 Chronicles', '2 Chronicles', 'Ezra',
-  'Nehemiah', 'Esther', 'Job', 'Psalms', 'Proverbs', 'Ecclesiastes', "Solomon's Song",
+  'Nehemiah', 'Esther', 'Job', 'Psalms', 'Proverbs', 'Ecclesiastes', 'Song of Solomon',
   'Isaiah', 'Jeremiah', 'Lamentations', 'Ezekiel', 'Daniel', 'Hosea', 'Joel', 'Amos',
   'Obadiah', 'Jonah', 'Micah', 'Nahum', 'Habakkuk', 'Zephaniah', 'Haggai', 'Zechariah',
   'Malachi',
@@ -57,7 +57,7 @@ const ancientWitnesses = [
   'Psalms of Solomon', 'Shepherd of Hermas', 'Didache', '1 Clement',
 ];
 
-export const fallbackBooks: Record<Exclude<TabKey, 'HYMNS'>, readonly string[]> = {
+export const fallbackBooks: Record<VolumeTabKey, readonly string[]> = {
   'BOOK OF MORMON': bookOfMormon,
   BIBLE: bible,
   'D&C': doctrineAndCovenants,

@@ -13,11 +13,14 @@ export const defaultTabOrder = [
 /** A tab's key is also its label. */
 export type TabKey = (typeof defaultTabOrder)[number];
 
-export const HYMNS_TAB: TabKey = 'HYMNS';
+export const HYMNS_TAB = 'HYMNS';
 export const START_TAB: TabKey = 'BOOK OF MORMON';
 
+/** The tabs that list books of volumes (all but the hymnal). */
+export type VolumeTabKey = Exclude<TabKey, typeof HYMNS_TAB>;
+
 /** Volume abbreviations each tab loads, in list order. */
-export const tabVolumes: Record<TabKey, readonly string[]> = {
+export const tabVolumes: Record<VolumeTabKey, readonly string[]> = {
   'BOOK OF MORMON': ['bom'],
   BIBLE: ['ot', 'nt'],
   'D&C': ['dc'],
@@ -26,10 +29,9 @@ export const tabVolumes: Record<TabKey, readonly string[]> = {
   'DEAD SEA SCROLLS': ['dss'],
   'RUSSIAN ORTHODOX': ['russian'],
   'ANCIENT WITNESSES': ['aw'],
-  HYMNS: [],
 };
 
-export function isTabKey(value: unknown): value is TabKey {
+function isTabKey(value: unknown): value is TabKey {
   return typeof value === 'string' && (defaultTabOrder as readonly string[]).includes(value);
 }
 

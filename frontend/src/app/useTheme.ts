@@ -1,0 +1,32 @@
+import { useEffect, useState } from 'preact/hooks';
+import { loadTheme, saveTheme, type Theme } from './storage';
+
+const DARK_QUERY = '(prefers-color-scheme: dark)';
+
+/** Whether the desktop asks for dark colours, kept current while the page runs. */
+function usePrefersDark(): boolean {
+  const [dark, setDark] = useState(() => window.matchMedia(DARK_QUERY).matches);
+  useEffect(() => {
+    const query = window.matchMedia(DARK_QUERY);
+    const onChange = () => setDark(query.matches);
+    query.addEventListener('change', onChange);
+    return () => query.removeEventListener('change', onChange);
+  }, []);
+  return dark;
+}
+
+/**
+ * The page theme: "light", "dark", or "system", which follows the desktop.
+ * Every value is stored, and the effective one is set as `data-theme` on the
+ * document element, where the style sheet picks it up.
+ */
+export function useTheme() {
+  const [theme, setTheme] = useState<Theme>(loadTheme);
+  const prefersDark = usePrefersDark();
+  const effective = theme === 'system' ? (prefersDark ? 'dark' : 'light') : theme;
+
+  useEffect(() => saveTheme(theme), [theme]);
+  useEffect(() => document.documentElement.setAttribute('data-theme', effective), [effective]);
+
+  return { theme, setTheme, isDark: effective === 'dark' };
+}

@@ -1,0 +1,264 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import type { BookRecord, VerseRecord } from '../src/api/types';
+import { App } from '../src/app/App';
+import { fallbackBooks } from '../src/browse/fallbackBooks';
+import { deferred, installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
+
+const book = (id: number, title: string, numChapters: number, volume: string): BookRecord => ({
+  id,
+  title,
+  book_order: id,
+  num_chapters: numChapters,
+  volume_title: volume,
+});
+
+const library: Record<string, BookRecord[]> = {
+  bom: [book(1, 'Enos', 1, 'Book of Mormon'), book(2, 'Jarom', 1, 'Book of Mormon'), book(3, 'Alma', 3, 'Book of Mormon')],
+  ot: [book(10, 'Genesis', 50, 'Old Testament')],
+  nt: [book(20, 'Matthew', 28, 'New Testament')],
+};
+
+const verse = (bookTitle: string, chapter: number, n = 1): VerseRecord => ({
+  id: 1000 + n,
+  verse_number: n,
+  text: `${bookTitle} ${chapter} verse ${n}`,
+  reference: `${bookTitle} ${chapter}:${n}`,
+  book_title: bookTitle,
+  volume_title: 'Book of Mormon',
+  chapter_number: chapter,
+});
+
+/** Lets answers, renders and the effects they schedule run their course. */
+async function settle() {
+  for (let round = 0; round < 3; round++) {
+    await act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+  }
+}
+
+let bridge: FakeBridge;
+
+/** Mounts the page against a program that knows `library`; `overrides` replace single commands. */
+async function startApp(overrides: Record<string, CommandHandler> = {}) {
+  bridge = installBridge({
+    get_setting: () => null,
+    get_books: ({ volume }) => library[volume as string] ?? [],
+    get_chapter: ({ book: title, chapter }) => [verse(title as string, chapter as number)],
+    daily_verse: () => {
+      throw 'Query returned no rows';
+    },
+    get_reading_progress: () => [],
+    save_reading_progress: () => ({ saved: true }),
+    get_hymns: () => [],
+    ...overrides,
+  });
+  render(<App />);
+  await settle();
+}
+
+const clickTab = (tab: string) => fireEvent.click(screen.getByRole('button', { name: tab }));
+const clickBook = (title: string) => fireEvent.click(screen.getByText(title, { selector: '.book-list-item-name' }));
+const bookTitles = () => [...document.querySelectorAll('.book-list-item-name')].map((el) => el.textContent);
+const tabLabels = () => [...document.querySelectorAll('.volume-nav-tab')].map((el) => el.textContent);
+const activeEntry = () => document.querySelector('.book-list-item.active')?.textContent ?? null;
+const loadingShown = () => screen.queryByText('Loading...') !== null;
+const errorBanner = () => document.querySelector('.error-banner')?.textContent ?? null;
+
+beforeEach(() => localStorage.clear());
+afterEach(cleanup);
+
+describe('App navigation', () => {
+  it('starts on the Book of Mormon tab with a repaired stored tab order', async () => {
+    localStorage.setItem('tabOrder', JSON.stringify(['HYMNS', 'NOPE', 'BIBLE', 'HYMNS']));
+    await startApp();
+    expect(tabLabels()).toEqual([
+      'HYMNS',
+      'BIBLE',
+      'BOOK OF MORMON',
+      'D&C',
+      'PEARL OF GREAT PRICE',
+      'COPTIC',
+      'DEAD SEA SCROLLS',
+      'RUSSIAN ORTHODOX',
+      'ANCIENT WITNESSES',
+    ]);
+    expect(screen.getByRole('button', { name: 'BOOK OF MORMON' }).classList).toContain('active');
+    expect(bookTitles()).toEqual(['Enos', 'Jarom', 'Alma']);
+    expect(bridge.argsOf('get_setting')).toEqual([{ key: 'fontSize' }]);
+  });
+
+  it.each<[string, string | null, readonly string[]]>([
+    ['Old then New Testament', null, ['Genesis', 'Matthew']],
+    ['the fallback titles when a volume fails', 'nt', fallbackBooks.BIBLE],
+  ])('lists the Bible as %s', async (_label, failing, expected) => {
+    await startApp({
+      get_books: ({ volume }) => {
+        if (volume === failing) throw 'database is locked';
+        return library[volume as string] ?? [];
+      },
+    });
+    clickTab('BIBLE');
+    await settle();
+    expect(bookTitles()).toEqual(expected);
+  });
+
+  it('drops the book list of an abandoned tab and keeps loading only for the newer one', async () => {
+    const bomBooks = deferred<BookRecord[]>();
+    const otBooks = deferred<BookRecord[]>();
+    await startApp({
+      get_books: ({ volume }) =>
+        volume === 'bom' ? bomBooks.promise : volume === 'ot' ? otBooks.promise : library[volume as string],
+    });
+    expect(loadingShown()).toBe(true);
+
+    clickTab('BIBLE');
+    bomBooks.resolve(library.bom);
+    await settle();
+    expect(bookTitles()).toEqual([]);
+    expect(loadingShown()).toBe(true);
+
+    otBooks.resolve(library.ot);
+    await settle();
+    expect(bookTitles()).toEqual(['Genesis', 'Matthew']);
+    expect(loadingShown()).toBe(false);
+  });
+
+  it('leaves no loading indicator when the hymnal is chosen while books load', async () => {
+    const bomBooks = deferred<BookRecord[]>();
+    await startApp({ get_books: () => bomBooks.promise });
+    clickTab('HYMNS');
+    await settle();
+    expect(loadingShown()).toBe(false);
+
+    bomBooks.resolve(library.bom);
+    await settle();
+    expect(bookTitles()).toHaveLength(115);
+    expect(screen.getByText('Hymnal')).toBeTruthy();
+  });
+
+  it('lets the newer chapter load win over a late answer of an abandoned one', async () => {
+    const answers = { Enos: deferred<VerseRecord[]>(), Jarom: deferred<VerseRecord[]>() };
+    await startApp({ get_chapter: ({ book: title }) => answers[title as 'Enos' | 'Jarom'].promise });
+
+    clickBook('Enos');
+    clickBook('Jarom');
+    answers.Enos.resolve([verse('Enos', 1)]);
+    await settle();
+    expect(loadingShown()).toBe(true);
+    expect(bridge.argsOf('save_reading_progress')).toEqual([]);
+
+    answers.Jarom.resolve([verse('Jarom', 1)]);
+    await settle();
+    expect(loadingShown()).toBe(false);
+    expect(activeEntry()).toBe('JaromCh. 1');
+    expect(bridge.argsOf('save_reading_progress')).toEqual([
+      { volumeAbbr: 'BOOK OF MORMON', bookTitle: 'Jarom', chapter: 1, lastVerse: null },
+    ]);
+  });
+
+  it('records reading progress only once the picked chapter has loaded', async () => {
+    const chapter = deferred<VerseRecord[]>();
+    await startApp({ get_chapter: () => chapter.promise });
+
+    clickBook('Alma');
+    await settle();
+    expect(screen.getByText('Select a chapter')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: '2' }));
+    await settle();
+    expect(bridge.argsOf('get_chapter')).toEqual([{ book: 'Alma', chapter: 2 }]);
+    expect(bridge.argsOf('save_reading_progress')).toEqual([]);
+
+    chapter.resolve([verse('Alma', 2)]);
+    await settle();
+    expect(activeEntry()).toBe('AlmaCh. 2');
+    expect(bridge.argsOf('save_reading_progress')).toEqual([
+      { volumeAbbr: 'BOOK OF MORMON', bookTitle: 'Alma', chapter: 2, lastVerse: null },
+    ]);
+  });
+
+  it.each<[string, CommandHandler, string]>([
+    ['no verses', () => [], 'Unable to load chapter.'],
+    [
+      'a failure',
+      () => {
+        throw 'database is locked';
+      },
+      'Unable to load chapter. The backend may not be running.',
+    ],
+  ])('reports a chapter with %s instead of showing it', async (_label, getChapter, message) => {
+    await startApp({ get_chapter: getChapter });
+    clickBook('Enos');
+    await settle();
+    expect(errorBanner()).toBe(message);
+    expect(bridge.argsOf('save_reading_progress')).toEqual([]);
+  });
+
+  it('opens "Section n" entries of the fallback list as chapters of the Doctrine and Covenants', async () => {
+    await startApp({
+      get_books: ({ volume }) => {
+        if (volume === 'dc') throw 'database is locked';
+        return library[volume as string] ?? [];
+      },
+    });
+    clickTab('D&C');
+    await settle();
+    clickBook('Section 76');
+    await settle();
+    expect(bridge.argsOf('get_chapter')).toEqual([{ book: 'Doctrine and Covenants', chapter: 76 }]);
+    expect(activeEntry()).toBe('Section 76Ch. 76');
+  });
+
+  it('reports a hymnal entry whose hymn was never loaded', async () => {
+    await startApp({
+      get_hymns: () => {
+        throw 'no such table: hymns';
+      },
+    });
+    clickTab('HYMNS');
+    await settle();
+    clickBook(screen.getAllByText(/./, { selector: '.book-list-item-name' })[0].textContent!);
+    await settle();
+    expect(errorBanner()).toBe('Hymn data not available from backend.');
+    expect(bridge.argsOf('get_hymn')).toEqual([]);
+  });
+
+  it('opens the verse of the day by reference, and a tab change abandons that load', async () => {
+    const chapter = deferred<VerseRecord[]>();
+    await startApp({
+      daily_verse: () => ({ ...verse('Alma', 32, 21), reference: null }),
+      get_chapter: () => chapter.promise,
+    });
+    expect(screen.getByText('Alma 32 verse 21')).toBeTruthy();
+    fireEvent.click(screen.getByText('Verse of the day'));
+    expect(bridge.argsOf('get_chapter')).toEqual([{ book: 'Alma', chapter: 32 }]);
+
+    clickTab('BIBLE');
+    chapter.resolve([verse('Alma', 32)]);
+    await settle();
+    expect(bridge.argsOf('save_reading_progress')).toEqual([]);
+    expect(bookTitles()).toEqual(['Genesis', 'Matthew']);
+    expect(activeEntry()).toBeNull();
+  });
+
+  it('resumes reading by reference and reports a failure with its own message', async () => {
+    await startApp({
+      get_reading_progress: () => [
+        { id: 1, volume_abbr: 'BIBLE', book_title: 'Ether', chapter: 12, last_verse: 4, last_read: 5 },
+      ],
+      get_chapter: () => {
+        throw 'database is locked';
+      },
+    });
+    fireEvent.click(screen.getByText('Continue reading'));
+    await settle();
+    expect(bridge.argsOf('get_chapter')).toEqual([{ book: 'Ether', chapter: 12 }]);
+    expect(errorBanner()).toBe('Unable to load chapter.');
+  });
+
+  it('renders text from the program as text, never as markup', async () => {
+    const hostile = '<img src="x" onerror="window.hacked = true">';
+    await startApp({ get_books: () => [book(1, hostile, 1, 'Book of Mormon')] });
+    expect(bookTitles()).toEqual([hostile]);
+    expect(document.querySelector('img')).toBeNull();
+  });
+});
