@@ -1,9 +1,10 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { BookRecord, VerseRecord } from '../src/api/types';
 import { App } from '../src/app/App';
 import { fallbackBooks } from '../src/browse/fallbackBooks';
 import { deferred, installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
+import { settle } from './settle';
 
 const book = (id: number, title: string, numChapters: number, volume: string): BookRecord => ({
   id,
@@ -29,12 +30,6 @@ const verse = (bookTitle: string, chapter: number, n = 1): VerseRecord => ({
   chapter_number: chapter,
 });
 
-/** Lets answers, renders and the effects they schedule run their course. */
-async function settle() {
-  for (let round = 0; round < 3; round++) {
-    await act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
-  }
-}
 
 let bridge: FakeBridge;
 
@@ -260,5 +255,60 @@ describe('App navigation', () => {
     await startApp({ get_books: () => [book(1, hostile, 1, 'Book of Mormon')] });
     expect(bookTitles()).toEqual([hostile]);
     expect(document.querySelector('img')).toBeNull();
+  });
+});
+
+describe('App reading and study views', () => {
+  const search = (text: string) => {
+    const input = document.querySelector<HTMLInputElement>('.search-input')!;
+    fireEvent.input(input, { target: { value: text } });
+    fireEvent.keyDown(input, { key: 'Enter' });
+  };
+
+  it('shows a verse search in the main area and opens a picked result at its verse', async () => {
+    await startApp({
+      resolve_reference: () => ({ found: false }),
+      search_lectaria: () => [verse('Alma', 32, 21), verse('Alma', 32, 27)],
+      get_highlights_for_chapter: () => [],
+      get_notes_for_chapter: () => [],
+      get_related_talks: () => [],
+    });
+    search('faith');
+    await settle();
+    expect(document.querySelector('.search-result-count')!.textContent).toBe('2 verses found');
+    expect(screen.getByText('Results (2)')).toBeTruthy();
+
+    fireEvent.click(document.querySelectorAll('.search-dropdown .search-result-item')[1]);
+    await settle();
+    expect(bridge.argsOf('get_chapter')).toEqual([{ book: 'Alma', chapter: 32 }]);
+    expect(document.querySelector('.verse-header')!.textContent).toBe('Alma 32');
+    expect(document.querySelector('.verse-breadcrumb')!.textContent).toBe('BOOK OF MORMON›Alma›Chapter 32');
+  });
+
+  it('opens a hymn from the hymnal and returns to the home page', async () => {
+    await startApp({
+      get_hymns: () => [{ hymn_number: 2, title: 'The Spirit of God', author: null, composer: null, first_line: null }],
+      get_hymn: ({ id }) => ({ id: 40, hymn_number: id, title: 'The Spirit of God', author: null, composer: null, first_line: null, verses: [] }),
+    });
+    clickTab('HYMNS');
+    await settle();
+    clickBook('2 The Spirit of God');
+    await settle();
+    expect(bridge.argsOf('get_hymn')).toEqual([{ id: 2 }]);
+    expect(document.querySelector('.hymn-title')!.textContent).toBe('2. The Spirit of God');
+    fireEvent.click(screen.getByText('Hymns', { selector: '.breadcrumb-link' }));
+    expect(document.querySelector('.hymn-viewer')).toBeNull();
+    expect(screen.getByText('Scripture Study')).toBeTruthy();
+  });
+
+  it('toggles My Study from the header, hiding the sidebar', async () => {
+    await startApp({ get_all_highlights: () => [], get_all_notes: () => [] });
+    fireEvent.click(screen.getByTitle('My Study'));
+    await settle();
+    expect(document.querySelector('.study-view')).not.toBeNull();
+    expect(document.querySelector('.book-list')).toBeNull();
+    fireEvent.click(screen.getByTitle('My Study'));
+    expect(document.querySelector('.study-view')).toBeNull();
+    expect(bookTitles()).toEqual(['Enos', 'Jarom', 'Alma']);
   });
 });

@@ -4,7 +4,12 @@ import { hymnalEntries } from '../browse/entries';
 import { HYMNS_TAB } from '../browse/tabs';
 import { VolumeNav } from '../browse/VolumeNav';
 import { WelcomeHome } from '../home/WelcomeHome';
-import { MoonIcon, SunIcon } from '../icons/icons';
+import { HymnViewer } from '../hymns/HymnViewer';
+import { BookmarkIcon, MoonIcon, SunIcon } from '../icons/icons';
+import { VerseDisplay } from '../reader/VerseDisplay';
+import { SearchBar } from '../search/SearchBar';
+import { SearchResults } from '../search/SearchResults';
+import { StudyView } from '../study/StudyView';
 import { ToastContainer } from './toast';
 import { useAppState, type AppState } from './useAppState';
 
@@ -17,6 +22,9 @@ const fullViews = new Set(['study', 'settings', 'journey']);
  * the order holds for the rules after them.
  */
 function MainArea({ app }: { app: AppState }) {
+  if (app.view === 'study') {
+    return <StudyView onClose={app.closeView} onNavigate={(title, chapter) => app.navigateToReference(title, chapter)} />;
+  }
   if (fullViews.has(app.view)) return null;
   if (app.errorText) {
     return (
@@ -32,9 +40,30 @@ function MainArea({ app }: { app: AppState }) {
       </div>
     );
   }
-  if (app.activeTab === HYMNS_TAB && app.selectedHymn) return null;
-  if (app.view === 'verses' && app.verses.length > 0 && app.selectedBook) return null;
-  if (app.view === 'search' && app.verses.length > 0) return null;
+  if (app.activeTab === HYMNS_TAB && app.selectedHymn) {
+    return <HymnViewer hymn={app.selectedHymn} onBack={app.hymnBack} />;
+  }
+  if (app.view === 'verses' && app.verses.length > 0 && app.selectedBook) {
+    return (
+      <VerseDisplay
+        verses={app.verses}
+        bookTitle={app.selectedBook.title}
+        chapterNumber={app.selectedChapter}
+        volumeTitle={app.activeTab === HYMNS_TAB ? undefined : app.activeTab}
+        numChapters={app.selectedBook.num_chapters ?? undefined}
+        onChapterChange={app.pickChapter}
+        onBookClick={app.backToChapters}
+        onVolumeClick={app.backToBooks}
+        onNextBook={app.nextBook}
+        onPrevBook={app.prevBook}
+        scrollToVerse={app.scrollToVerse}
+        onScrolledToVerse={app.verseScrolled}
+      />
+    );
+  }
+  if (app.view === 'search' && app.verses.length > 0) {
+    return <SearchResults verses={app.verses} onOpen={(title, chapter) => app.navigateToReference(title, chapter)} />;
+  }
   if (app.view === 'chapters' && app.selectedBook?.num_chapters) {
     return (
       <ChapterGrid
@@ -93,8 +122,20 @@ export function App() {
           >
             {app.isDark ? <SunIcon size={18} /> : <MoonIcon size={18} />}
           </button>
+          <button type="button" class="header-btn" title="My Study" onClick={() => app.toggleView('study')}>
+            <BookmarkIcon size={18} />
+          </button>
         </div>
       </header>
+      <div class="search-row">
+        <SearchBar
+          activeTab={app.activeTab}
+          onVerseSelect={app.selectVerseResult}
+          onHymnSelect={(hymn) => app.openHymn(hymn.hymn_number)}
+          onSearchResults={app.showSearchResults}
+          onNavigateReference={app.navigateToReference}
+        />
+      </div>
       <div class="app-body">
         {!fullViews.has(app.view) && <Sidebar app={app} />}
         <main class="app-content" ref={app.contentRef}>

@@ -1,0 +1,86 @@
+import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { HighlightWithVerseRecord, NoteWithVerseRecord } from '../src/api/types';
+import { StudyView } from '../src/study/StudyView';
+import { installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
+import { settle } from './settle';
+
+const verseFields = { reference: 'Alma 32:21', book_title: 'Alma', volume_title: 'Book of Mormon', chapter_number: 32, verse_number: 21 };
+
+const highlight = (id: number, color: string, text: string, reference: string | null = 'Alma 32:21'): HighlightWithVerseRecord => ({
+  id,
+  verse_id: 9,
+  color,
+  created_at: 1,
+  start_offset: null,
+  end_offset: null,
+  highlighted_text: null,
+  text,
+  ...verseFields,
+  reference,
+});
+
+const note = (id: number, text: string): NoteWithVerseRecord => ({
+  id,
+  verse_id: 9,
+  text,
+  created_at: 1,
+  updated_at: 1,
+  verse_text: 'And now as I said concerning faith',
+  ...verseFields,
+  book_title: 'Ether',
+  chapter_number: 12,
+});
+
+let bridge: FakeBridge;
+const onNavigate = vi.fn();
+
+async function openStudy(commands: Record<string, CommandHandler>) {
+  bridge = installBridge({ get_all_highlights: () => [], get_all_notes: () => [], ...commands });
+  render(<StudyView onClose={() => undefined} onNavigate={onNavigate} />);
+  await settle();
+}
+
+const entries = () => [...document.querySelectorAll('.study-item')];
+
+afterEach(() => {
+  cleanup();
+  vi.clearAllMocks();
+});
+
+describe('StudyView', () => {
+  it('lists highlights with their colour, reference and shortened verse text', async () => {
+    await openStudy({
+      get_all_highlights: () => [
+        highlight(1, 'sky', 'x'.repeat(150)),
+        highlight(2, 'crimson', `${'y'.repeat(149)} tail`, null),
+      ],
+    });
+    expect(bridge.argsOf('get_all_highlights')).toEqual([{ limit: 500, offset: 0 }]);
+    const [whole, cut] = entries() as HTMLElement[];
+    expect(whole.style.borderLeft).toBe('4px solid #6BA3BE');
+    expect(whole.querySelector('.study-item-text')!.textContent).toBe('x'.repeat(150));
+    expect(cut.style.borderLeft).toBe('4px solid #C5A55A');
+    expect(cut.querySelector('.study-item-reference')!.textContent).toBe('Alma 32:21');
+    expect(cut.querySelector('.study-item-text')!.textContent).toBe(`${'y'.repeat(149)}...`);
+  });
+
+  it('lists notes and opens an entry\'s chapter at its top', async () => {
+    await openStudy({ get_all_notes: () => [note(1, '<script>alert(1)</script>')] });
+    fireEvent.click(screen.getByText('Notes'));
+    expect(entries().map((el) => el.textContent)).toEqual([
+      'Alma 32:21And now as I said concerning faith<script>alert(1)</script>',
+    ]);
+    fireEvent.click(entries()[0]);
+    expect(onNavigate).toHaveBeenCalledWith('Ether', 12);
+  });
+
+  it('shows both empty states when the lists cannot be read', async () => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await openStudy({ get_all_notes: () => Promise.reject('database is locked') });
+    expect(logged).toHaveBeenCalledWith('Failed to load study data:', 'database is locked');
+    expect(document.querySelector('.study-empty-title')!.textContent).toBe('No highlights yet');
+    fireEvent.click(screen.getByText('Notes'));
+    expect(document.querySelector('.study-empty-title')!.textContent).toBe('No notes yet');
+  });
+});
