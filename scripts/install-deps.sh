@@ -9,7 +9,7 @@ DEBIAN_PACKAGES=(
   libsqlite3-dev sqlite3 libicu-dev nlohmann-json3-dev libglib2.0-dev libglib2.0-bin
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus-x11 fonts-dejavu-core
+  xvfb xauth dbus-x11 dbus-daemon fonts-dejavu-core x11-utils librsvg2-bin
 )
 # The machine's own Node.js (20) is used when present; Debian's otherwise.
 if ! command -v npm >/dev/null 2>&1; then

@@ -39,7 +39,6 @@ async function processKind(pid) {
 }
 
 async function measure({ sandbox, program, browserName }) {
-  const launched = Date.now();
   const app = await launchApp(sandbox, { program, browserName });
   try {
     const paintedAt = await app.driver.wait(
@@ -56,7 +55,7 @@ async function measure({ sandbox, program, browserName }) {
       byProcess[name] = (byProcess[name] ?? 0) + (await pssKilobytes(pid));
     }
     const pss = Object.values(byProcess).reduce((sum, kilobytes) => sum + kilobytes, 0);
-    return { fcp: paintedAt - launched, pss, byProcess };
+    return { fcp: paintedAt - app.startedAt, pss, byProcess };
   } finally {
     await app.quit();
   }

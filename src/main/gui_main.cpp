@@ -1,0 +1,100 @@
+// The program's entry: the version check, then the shell with the page, the
+// set-up hook, the command dispatcher and the run-event callback.
+
+#include <glib.h>
+
+#include <optional>
+#include <string>
+
+#include "main/app_identity.h"
+#include "main/app_paths.h"
+#include "main/command_queue.h"
+#include "main/command_registration.h"
+#include "main/instance_lock.h"
+#include "main/setup_application.h"
+#include "main/upgrade_cleanup.h"
+#include "main/web_view_folders.h"
+#include "platform/diagnostics.h"
+#include "platform/home_folder.h"
+#include "shell/app_origin.h"
+#include "shell/shell.h"
+
+#ifdef LECTARIA_TEST_BUILD
+#include "main/gui_test_hooks.h"
+#endif
+
+namespace {
+
+using namespace lectaria;
+
+// The bridge posts through WebKit's script message channel, which no
+// connect-src source governs; the app's own origin stands for it.
+std::string content_security_policy() {
+    return std::string("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+                       "img-src 'self' data:; font-src 'self' data:; object-src 'none'; base-uri 'none'; "
+                       "frame-ancestors 'none'; connect-src 'self' ipc: ") +
+           shell::kAppOrigin;
+}
+
+shell::ShellConfig shell_config(const WebViewFolders& web_view) {
+    return {kApplicationId, "main", kProductName, 1200, 800, content_security_policy(), web_view.data,
+            web_view.cache};
+}
+
+}  // namespace
+
+int main() {
+    g_set_prgname(kApplicationId);
+    const WebViewFolders web_view = web_view_folders();
+    shell::Shell shell(shell_config(web_view));
+
+    // A second start hands over to the first before it touches any file.
+    const auto primary = shell.claim_primary();
+    if (!primary) {
+        write_diagnostic("Failed to start " + std::string(kProductName) + ": " + primary.error().text);
+        return 1;
+    }
+    if (!*primary) {
+        return 0;
+    }
+    const AppFolders folders = locate_app_folders(std::nullopt);
+    std::optional<InstanceLock> instance_lock;
+    if (folders.data_folder) {
+        instance_lock = InstanceLock::acquire(*folders.data_folder);
+        if (!instance_lock) {
+            write_diagnostic(kAlreadyRunningText);
+            return 1;
+        }
+    }
+
+    const std::string home = home_folder();
+    clean_up_after_version_change(home, upgrade_cleanup_targets(home, web_view.cache));
+
+    StateRegistry states;
+    const CommandRegistry registry = build_command_registry();
+    CommandQueue commands;
+    const ShellHandle handle = shell.handle();
+
+    shell.set_setup_hook(
+        [&](const ShellHandle& running) { return setup_application(states, folders, running); });
+    shell.set_command_handler([&](std::string name, nlohmann::json arguments, shell::Reply reply) {
+        commands.push([&, name = std::move(name), arguments = std::move(arguments), reply = std::move(reply)] {
+            reply.answer(registry.dispatch_command({states, handle}, {name, {&arguments}}));
+        });
+    });
+#ifdef LECTARIA_TEST_BUILD
+    TestHooks test_hooks(shell, commands);
+#endif
+    shell.set_run_event_callback([&](shell::RunEvent event) {
+        if (event != shell::RunEvent::Exit) {
+            return;
+        }
+#ifdef LECTARIA_TEST_BUILD
+        test_hooks.release_held_commands();
+#endif
+        // The command thread ends first, so the subsystems' exit clean-ups never
+        // race a command.
+        commands.stop();
+    });
+    return shell.run();
+}

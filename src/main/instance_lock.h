@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lectaria {
+
+inline constexpr const char* kAlreadyRunningText = "Lectaria is already running.";
+
+// One running program per data folder: a second one would open and refresh the
+// same database under the first. Held until destroyed; the system releases it
+// when the process ends, however it ends.
+class InstanceLock {
+public:
+    // Nothing when another process holds the lock. Where no lock file can be made
+    // at all, an unheld lock: opening the database then reports the folder's fault.
+    static std::optional<InstanceLock> acquire(const std::string& data_folder);
+
+    InstanceLock(InstanceLock&& other) noexcept;
+    InstanceLock& operator=(InstanceLock&& other) noexcept;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock();
+
+    bool held() const { return descriptor_ >= 0; }
+
+private:
+    explicit InstanceLock(int descriptor) : descriptor_(descriptor) {}
+    int descriptor_;
+};
+
+}  // namespace lectaria

@@ -1,0 +1,94 @@
+#include "shell/app_web_view.h"
+
+#include <webkit2/webkit2.h>
+
+#include "main/app_identity.h"
+#include "shell/app_origin.h"
+#include "shell/asset_scheme.h"
+#include "shell/page_bridge.h"
+#include "shell/shell.h"
+
+namespace lectaria::shell {
+
+namespace {
+
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    switch (type) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+            WebKitNavigationAction* action =
+                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            if (is_app_page(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) {
+                webkit_policy_decision_use(decision);
+            } else {
+                webkit_policy_decision_ignore(decision);
+            }
+            return TRUE;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+gboolean deny_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+WebKitWebContext* create_web_context(const ShellConfig& config) {
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", config.web_view_data_folder.c_str(), "base-cache-directory",
+        config.web_view_cache_folder.c_str(), nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    register_asset_scheme(context, config.content_security_policy);
+    return context;
+}
+
+#ifdef LECTARIA_TEST_BUILD
+// WebDriver sessions drive the one existing view.
+void allow_automation(WebKitWebContext* context, WebKitWebView* view) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                         WebKitApplicationInfo* info = webkit_application_info_new();
+                         webkit_application_info_set_name(info, kProductName);
+                         webkit_automation_session_set_application_info(session, info);
+                         webkit_application_info_unref(info);
+                         g_signal_connect(session, "create-web-view",
+                                          G_CALLBACK(+[](WebKitAutomationSession*, gpointer view) {
+                                              return static_cast<WebKitWebView*>(view);
+                                          }),
+                                          data);
+                     }),
+                     view);
+}
+#endif
+
+}  // namespace
+
+WebKitWebView* create_app_web_view(const ShellConfig& config, PageBridge& bridge) {
+    WebKitWebContext* context = create_web_context(config);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    bridge.install(content);
+#ifdef LECTARIA_TEST_BUILD
+    constexpr gboolean kDrivenByTests = TRUE;
+#else
+    constexpr gboolean kDrivenByTests = FALSE;
+#endif
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, "is-controlled-by-automation", kDrivenByTests, nullptr));
+#ifdef LECTARIA_TEST_BUILD
+    allow_automation(context, view);
+#endif
+    g_object_unref(content);
+    g_object_unref(context);
+    bridge.attach(view);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+    g_signal_connect(view, "permission-request", G_CALLBACK(deny_permission), nullptr);
+    return view;
+}
+
+}  // namespace lectaria::shell

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+typedef struct _GResource GResource;
+typedef struct _GdkPixbuf GdkPixbuf;
+
+namespace lectaria::shell {
+
+// The page built from the front end, compressed into the program.
+GResource* page_resource();
+
+// The bridge scripts injected into the page.
+std::string shell_script(const char* name);
+
+// The default window icon: 16 by 16 RGBA pixels.
+GdkPixbuf* window_icon();
+
+}  // namespace lectaria::shell
