@@ -1,0 +1,139 @@
+// Driving the page of the real program: a program on folders of its own for
+// one test, a prepared working copy of the content database, waiting for what
+// the page shows, and screenshots kept in the build folder.
+import { execFile } from 'node:child_process';
+import { copyFile, mkdir, stat, utimes, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { By, until } from 'selenium-webdriver';
+import { binary, invoke, launchApp, makeSandbox } from './app.mjs';
+
+const run = promisify(execFile);
+const TIMEOUT_MS = 15000;
+
+// The program finds its shipped database under its own folder in the build tree.
+const shippedDatabase = path.join(path.dirname(binary), 'data', 'lectaria.db');
+const screenshotFolder = path.join(path.dirname(binary), 'e2e-screenshots');
+
+const dataFolder = (sandbox) => path.join(sandbox.env.XDG_DATA_HOME, 'org.lectaria.Lectaria');
+
+/**
+ * Puts a copy of the shipped database, changed by the SQL text, in place as
+ * the working copy. It is given a time not older than the shipped file's, so
+ * the program keeps it instead of refreshing it from the shipped one.
+ */
+export async function prepareWorkingCopy(sandbox, sql) {
+  const folder = dataFolder(sandbox);
+  await mkdir(folder, { recursive: true });
+  const workingCopy = path.join(folder, 'lectaria.db');
+  await copyFile(shippedDatabase, workingCopy);
+  await run('sqlite3', [workingCopy, sql]);
+  const shipped = (await stat(shippedDatabase)).mtime;
+  const now = new Date();
+  const time = now > shipped ? now : shipped;
+  await utimes(workingCopy, time, time);
+}
+
+/** The page has started once its first book list is shown. */
+const pageReady = (driver) => driver.wait(until.elementLocated(By.css('.book-list-item')), TIMEOUT_MS);
+
+/**
+ * The program started for one test on folders of its own (`prepare` may fill
+ * them first); `restart` ends it and starts it again on the same folders.
+ * Everything ends with the test.
+ */
+export async function startProgram(t, { prepare } = {}) {
+  const sandbox = await makeSandbox();
+  const program = { sandbox };
+  t.after(async () => {
+    try {
+      await program.app?.quit();
+    } finally {
+      await sandbox.remove();
+    }
+  });
+  const launch = async () => {
+    program.app = await launchApp(sandbox);
+    program.driver = program.app.driver;
+    await pageReady(program.driver);
+  };
+  program.restart = async () => {
+    // The program serves commands in arrival order: once this one is answered,
+    // every save the page sent before it has been made.
+    await invoke(program.driver, 'get_reading_progress', {});
+    const running = program.app;
+    program.app = undefined;
+    await running.quit();
+    await launch();
+  };
+  if (prepare) await prepare(sandbox);
+  await launch();
+  return program;
+}
+
+export const find = (driver, css) => driver.wait(until.elementLocated(By.css(css)), TIMEOUT_MS, `waiting for ${css}`);
+
+/** The first element matching the selector whose trimmed text content is `text`, once there is one. */
+export function findByText(driver, css, text) {
+  return driver.wait(
+    () =>
+      driver.executeScript(
+        'return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]) ?? null',
+        css,
+        text,
+      ),
+    TIMEOUT_MS,
+    `waiting for ${css} reading "${text}"`,
+  );
+}
+
+export const clickByText = async (driver, css, text) => (await findByText(driver, css, text)).click();
+
+/** The trimmed text contents of every element matching the selector, in document order. */
+export const texts = (driver, css) =>
+  driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.trim())', css);
+
+/** Waits until the script (given `args`) answers a truthy value, and returns that value. */
+export const waitFor = (driver, what, script, ...args) =>
+  driver.wait(() => driver.executeScript(script, ...args), TIMEOUT_MS, `waiting for ${what}`);
+
+/** Waits until the texts of the selector's elements equal `expected`. */
+export async function waitForTexts(driver, css, expected) {
+  try {
+    await driver.wait(async () => JSON.stringify(await texts(driver, css)) === JSON.stringify(expected), TIMEOUT_MS);
+  } catch {
+    // The comparison shows what was there instead.
+  }
+  return texts(driver, css);
+}
+
+/** The chapter shown in the reader, as its heading reads ("Alma 32"), once that chapter is there. */
+export const waitForChapter = (driver, heading) => findByText(driver, '.verse-display .verse-header', heading);
+
+/** Types into the search input and presses Enter. */
+export async function search(driver, query) {
+  const input = await find(driver, '.search-input');
+  await input.clear();
+  await input.sendKeys(query, '\uE007');
+}
+
+export const verseLine = (driver, number) => find(driver, `.verse-line[data-verse-number="${number}"]`);
+
+/** Waits for a toast with the text and answers its classes. */
+export const waitForToast = (driver, text) =>
+  waitFor(
+    driver,
+    `the toast "${text}"`,
+    'return [...document.querySelectorAll(".toast")].find((e) => e.textContent === arguments[0])?.className ?? null',
+    text,
+  );
+
+/**
+ * Saves what the window shows as <build>/e2e-screenshots/<name>.png. A
+ * screenshot shows the last painted frame, so two frames pass first.
+ */
+export async function saveScreenshot(driver, name) {
+  await driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+  await mkdir(screenshotFolder, { recursive: true });
+  await writeFile(path.join(screenshotFolder, `${name}.png`), await driver.takeScreenshot(), 'base64');
+}
