@@ -10,9 +10,9 @@ Result<Json> read_column(const Statement& statement, int index, ColumnKind kind)
             return std::move(read).error();
         }
         if constexpr (requires { read->has_value(); }) {
-            return read->has_value() ? Json(**read) : Json(nullptr);
+            return read->has_value() ? Json(std::move(**read)) : Json(nullptr);
         } else {
-            return Json(*read);
+            return Json(std::move(*read));
         }
     };
     switch (kind) {

@@ -1,5 +1,7 @@
 #include "platform/unicode_text.h"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -108,6 +110,10 @@ void for_each_sequence(std::string_view bytes, Visit visit) {
 }  // namespace
 
 std::string utf8_error(std::string_view bytes) {
+    // Most stored text is plain ASCII: skip the per-sequence walk for it.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return {};
+    }
     std::string reason;
     for_each_sequence(bytes, [&](std::size_t start, std::size_t end, bool valid) {
         if (valid) {
