@@ -29,6 +29,16 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The page's tools need Node.js 20; Debian 12 ships 18. The npm registry carries
+# the Node.js binary itself as a package, so take it from there when needed.
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+if [ "$node_major" -lt 20 ]; then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" npm install --global --no-audit --no-fund node@20.20.2
+  hash -r
+fi
+
 # npm projects: install from the lock file only when it changed since the last install.
 for project in tools/content-db frontend tests/e2e; do
   [ -f "$project/package-lock.json" ] || continue
