@@ -20,7 +20,6 @@ Result<Json> read_column(const Statement& statement, int index, ColumnKind kind)
         case ColumnKind::Text: return to_json(statement.read_text(index));
         case ColumnKind::OptionalInteger: return to_json(statement.read_optional_integer(index));
         case ColumnKind::OptionalText: return to_json(statement.read_optional_text(index));
-        case ColumnKind::Real: return to_json(statement.read_real(index));
     }
     return make_error("unknown column kind");
 }

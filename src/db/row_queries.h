@@ -15,7 +15,7 @@ namespace lectaria {
 using Json = nlohmann::json;
 
 // How a selected column is read; only the Optional kinds may be NULL.
-enum class ColumnKind { Integer, Text, OptionalInteger, OptionalText, Real };
+enum class ColumnKind { Integer, Text, OptionalInteger, OptionalText };
 
 struct Column {
     const char* key;

@@ -124,14 +124,6 @@ Result<std::int64_t> Statement::read_integer(int index) const {
     return static_cast<std::int64_t>(sqlite3_column_int64(statement_, index));
 }
 
-Result<double> Statement::read_real(int index) const {
-    const int type = sqlite3_column_type(statement_, index);
-    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
-        return column_type_error(index);
-    }
-    return sqlite3_column_double(statement_, index);
-}
-
 Result<std::string> Statement::read_text(int index) const {
     if (sqlite3_column_type(statement_, index) != SQLITE_TEXT) {
         return column_type_error(index);

@@ -56,7 +56,6 @@ public:
     bool column_is_null(int index) const;
 
     Result<std::int64_t> read_integer(int index) const;
-    Result<double> read_real(int index) const;
     Result<std::string> read_text(int index) const;
     Result<std::optional<std::string>> read_optional_text(int index) const;
     Result<std::optional<std::int64_t>> read_optional_integer(int index) const;

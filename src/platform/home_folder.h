@@ -8,7 +8,4 @@ namespace lectaria {
 // formed by appending texts that begin with "/".
 std::string home_folder();
 
-// HOME as text, or the empty text when it is unset or not valid UTF-8.
-std::string home_folder_or_empty();
-
 }  // namespace lectaria

@@ -55,13 +55,8 @@ public:
         return Result<Guard>(std::move(guard));
     }
 
-    bool is_poisoned() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return poisoned_;
-    }
-
 private:
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     bool poisoned_ = false;
     T value_;
 };

@@ -33,7 +33,7 @@ TEST(PoisonableMutex, ExceptionOnAnotherThreadPoisonsToo) {
         } catch (...) {
         }
     }).join();
-    EXPECT_TRUE(guarded.is_poisoned());
+    EXPECT_FALSE(guarded.lock());
 }
 
 TEST(PoisonableMutex, NormalReleaseAndCaughtInsideDoNotPoison) {
@@ -51,7 +51,7 @@ TEST(PoisonableMutex, NormalReleaseAndCaughtInsideDoNotPoison) {
         auto lock = guarded.lock();  // taken and released inside a handler
         ASSERT_TRUE(lock);
     }
-    EXPECT_FALSE(guarded.is_poisoned());
+    EXPECT_TRUE(guarded.lock());
 }
 
 }  // namespace
