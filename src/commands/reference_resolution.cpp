@@ -4,11 +4,10 @@
 #include <unicode/unistr.h>
 
 #include <array>
-#include <charconv>
-#include <limits>
 #include <utility>
 
 #include "commands/content_commands.h"
+#include "commands/decimal_text.h"
 #include "db/database_state.h"
 #include "db/row_queries.h"
 #include "platform/unicode_text.h"
@@ -23,25 +22,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kBookAlia
     {"d and c", "Doctrine and Covenants"},
     {"jst", "Joseph Smith Translation"},
 }};
-
-// An optional sign, then ASCII digits only; the value must fit 64 bits.
-std::optional<std::int64_t> parse_signed_decimal(std::string_view text) {
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '+' || negative)) {
-        text.remove_prefix(1);
-    }
-    std::uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (magnitude > kMax + (negative ? 1 : 0)) {
-        return std::nullopt;
-    }
-    // Negating in unsigned arithmetic keeps the minimum value representable.
-    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-}
 
 std::string lower_case(std::string_view text) {
     std::string lowered;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <string>
 
+#include "commands/decimal_text.h"
 #include "platform/unicode_text.h"
 
 namespace lectaria {
@@ -68,31 +70,12 @@ Status check_setting_value(std::string_view key, std::string_view value) {
 }
 
 std::optional<std::int32_t> parse_decimal_i32(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) {
+    const auto value = parse_signed_decimal(text);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+        *value > std::numeric_limits<std::int32_t>::max()) {
         return std::nullopt;
     }
-    // The magnitude of INT32_MIN is the largest one allowed; leading zeros may
-    // make the text arbitrarily long, so overflow is tested digit by digit.
-    constexpr std::int64_t kLargestMagnitude = 2'147'483'648;
-    std::int64_t magnitude = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > kLargestMagnitude) {
-            return std::nullopt;
-        }
-    }
-    if (!negative && magnitude == kLargestMagnitude) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return static_cast<std::int32_t>(*value);
 }
 
 bool is_valid_voice_name(std::string_view text) {
