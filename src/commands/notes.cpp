@@ -14,38 +14,23 @@ namespace lectaria {
 namespace {
 
 CommandResult add_note(DatabaseState& db, std::int64_t verse_id, const std::string& text) {
-    if (auto valid = check_note_length(text); !valid) {
-        return std::move(valid).error();
-    }
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    auto written =
-        execute_write(**lock, "INSERT INTO notes (verse_id, text) VALUES (?1, ?2)", {verse_id, std::string_view(text)});
-    if (!written) {
-        return std::move(written).error();
-    }
-    return Json{{"id", written->row_id}, {"verse_id", verse_id}, {"text", text}};
+    TRY(check_note_length(text));
+    return db.with_connection([&](Connection& connection) -> CommandResult {
+        const auto written = TRY(
+            execute_write(connection, "INSERT INTO notes (verse_id, text) VALUES (?1, ?2)", {verse_id, std::string_view(text)}));
+        return Json{{"id", written.row_id}, {"verse_id", verse_id}, {"text", text}};
+    });
 }
 
 // Echoes the arguments whether or not a row matched; the page only edits notes
 // it has just listed.
 CommandResult update_note(DatabaseState& db, std::int64_t id, const std::string& text) {
-    if (auto valid = check_note_length(text); !valid) {
-        return std::move(valid).error();
-    }
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    if (auto written =
-            execute_write(**lock, "UPDATE notes SET text = ?1, updated_at = strftime('%s','now') WHERE id = ?2",
-                          {std::string_view(text), id});
-        !written) {
-        return std::move(written).error();
-    }
-    return Json{{"id", id}, {"text", text}};
+    TRY(check_note_length(text));
+    return db.with_connection([&](Connection& connection) -> CommandResult {
+        TRY(execute_write(connection, "UPDATE notes SET text = ?1, updated_at = strftime('%s','now') WHERE id = ?2",
+                          {std::string_view(text), id}));
+        return Json{{"id", id}, {"text", text}};
+    });
 }
 
 // The book is matched by title alone, across volumes.

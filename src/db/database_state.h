@@ -1,5 +1,8 @@
 #pragma once
 
+#include <type_traits>
+#include <utility>
+
 #include "db/connection.h"
 #include "platform/poisonable_mutex.h"
 
@@ -13,6 +16,18 @@ public:
 
     using Lock = PoisonableMutex<Connection>::Guard;
     Result<Lock> lock() { return connection_.lock(); }
+
+    // Runs `work` with the connection under the lock and returns its Result; a
+    // poisoned lock answers its text without running it. Keep `work` short: every
+    // other command waits for it.
+    template <typename Work>
+    std::invoke_result_t<Work, Connection&> with_connection(Work&& work) {
+        auto lock = connection_.lock();
+        if (!lock) {
+            return std::move(lock).error();
+        }
+        return std::forward<Work>(work)(**lock);
+    }
 
 private:
     PoisonableMutex<Connection> connection_;

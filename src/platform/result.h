@@ -35,6 +35,9 @@ public:
     const Error& error() const& { return std::get<1>(state_); }
     Error&& error() && { return std::get<1>(std::move(state_)); }
 
+    // Moves the value out; what TRY yields.
+    T release_value() { return std::get<0>(std::move(state_)); }
+
 private:
     std::variant<T, Error> state_;
 };
@@ -49,6 +52,7 @@ public:
     explicit operator bool() const { return ok(); }
     const Error& error() const& { return error_; }
     Error&& error() && { return std::move(error_); }
+    void release_value() {}
 
 private:
     Error error_;
@@ -58,3 +62,16 @@ private:
 using Status = Result<void>;
 
 }  // namespace lectaria
+
+// Evaluates a Result; on failure returns its error from the enclosing function
+// (which must return a Result or an Error), otherwise yields the value.
+// `__extension__` keeps -Wpedantic quiet about the statement expression, which
+// GCC and Clang both support.
+#define TRY(expression)                                          \
+    __extension__({                                              \
+        auto try_result_ = (expression);                         \
+        if (!try_result_) {                                      \
+            return std::move(try_result_).error();               \
+        }                                                        \
+        try_result_.release_value();                             \
+    })
