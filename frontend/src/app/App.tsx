@@ -1,3 +1,4 @@
+import { AiPanel } from '../assistant/AiPanel';
 import { BookList } from '../browse/BookList';
 import { ChapterGrid } from '../browse/ChapterGrid';
 import { hymnalEntries } from '../browse/entries';
@@ -5,7 +6,9 @@ import { HYMNS_TAB } from '../browse/tabs';
 import { VolumeNav } from '../browse/VolumeNav';
 import { WelcomeHome } from '../home/WelcomeHome';
 import { HymnViewer } from '../hymns/HymnViewer';
-import { BookmarkIcon, MoonIcon, SunIcon } from '../icons/icons';
+import { FirstRunSetup } from '../firstrun/FirstRunSetup';
+import { BookmarkIcon, BrainIcon, MoonIcon, OpenBookIcon, SunIcon } from '../icons/icons';
+import { MyJourney } from '../journey/MyJourney';
 import { VerseDisplay } from '../reader/VerseDisplay';
 import { SearchBar } from '../search/SearchBar';
 import { SearchResults } from '../search/SearchResults';
@@ -25,6 +28,7 @@ function MainArea({ app }: { app: AppState }) {
   if (app.view === 'study') {
     return <StudyView onClose={app.closeView} onNavigate={(title, chapter) => app.navigateToReference(title, chapter)} />;
   }
+  if (app.view === 'journey') return <MyJourney onClose={app.closeView} onNavigate={app.navigateToReference} />;
   if (fullViews.has(app.view)) return null;
   if (app.errorText) {
     return (
@@ -125,6 +129,15 @@ export function App() {
           <button type="button" class="header-btn" title="My Study" onClick={() => app.toggleView('study')}>
             <BookmarkIcon size={18} />
           </button>
+          <button
+            type="button"
+            class="header-btn"
+            title="AI Assistant"
+            aria-pressed={app.aiPanelOpen}
+            onClick={app.toggleAssistant}
+          >
+            <BrainIcon size={18} />
+          </button>
         </div>
       </header>
       <div class="search-row">
@@ -135,13 +148,24 @@ export function App() {
           onSearchResults={app.showSearchResults}
           onNavigateReference={app.navigateToReference}
         />
+        <button type="button" class="journey-btn" title="My Journey" onClick={app.openJourney}>
+          <OpenBookIcon size={16} /> My Journey
+        </button>
       </div>
       <div class="app-body">
         {!fullViews.has(app.view) && <Sidebar app={app} />}
         <main class="app-content" ref={app.contentRef}>
           <MainArea app={app} />
         </main>
+        {app.aiPanelOpen && (
+          <AiPanel
+            bookTitle={app.selectedBook?.title ?? null}
+            chapterNumber={app.selectedChapter}
+            onClose={app.closeAssistant}
+          />
+        )}
       </div>
+      {!app.showTutorial && app.showFirstRun && <FirstRunSetup onComplete={app.setupDone} />}
       <ToastContainer />
     </div>
   );

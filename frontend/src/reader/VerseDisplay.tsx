@@ -47,7 +47,7 @@ function ChapterReader(props: VerseDisplayProps) {
   const alive = useAlive();
   const study = useChapterStudyData(bookTitle, chapterNumber);
   const tools = useStudyTools({ ...study, verses, bookTitle, chapterNumber, alive });
-  const translation = useChapterTranslation(bookTitle, chapterNumber, alive);
+  const translation = useChapterTranslation(bookTitle, chapterNumber, verses, alive);
   const flashing = useScrollToVerse(root, verses, props.scrollToVerse, props.onScrolledToVerse);
   const [playingVerse, setPlayingVerse] = useState<number | null>(null);
 

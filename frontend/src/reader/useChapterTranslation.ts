@@ -1,7 +1,8 @@
 import { useState } from 'preact/hooks';
-import { CommandClient } from '../api/commands';
+import type { VerseRecord } from '../api/types';
 import { showToast } from '../app/toast';
 import { TRANSLATION_FAILED, TRANSLATION_NEEDS_ENGINE } from './messages';
+import { translateWholeChapter } from './translateWholeChapter';
 
 /** The languages the chapter can be translated into, offered after "English". */
 export const translationLanguages = [
@@ -20,7 +21,12 @@ export const translationLanguages = [
 const namesTheEngine = /engine|mistral|model|ollama/i;
 
 /** The chapter in another language, verse by verse, as the AI engine translates it. */
-export function useChapterTranslation(bookTitle: string, chapterNumber: number | null, alive: { current: boolean }) {
+export function useChapterTranslation(
+  bookTitle: string,
+  chapterNumber: number | null,
+  verses: VerseRecord[],
+  alive: { current: boolean },
+) {
   const [language, setLanguage] = useState('');
   const [translations, setTranslations] = useState<Record<number, string>>({});
   const [translating, setTranslating] = useState(false);
@@ -36,13 +42,8 @@ export function useChapterTranslation(bookTitle: string, chapterNumber: number |
     // The previous language's lines must not show under the new name meanwhile.
     setTranslations({});
     try {
-      const answer = await CommandClient.translateChapter(bookTitle, chapterNumber!, chosen);
-      if (!alive.current) return;
-      const lines: Record<number, string> = {};
-      for (const entry of answer.translations) {
-        if (entry.translated_text) lines[entry.verse_id] = entry.translated_text;
-      }
-      setTranslations(lines);
+      const lines = await translateWholeChapter(bookTitle, chapterNumber!, chosen, verses, setTranslations, () => alive.current);
+      if (lines) setTranslations(lines);
     } catch (error) {
       if (!alive.current) return;
       clear();

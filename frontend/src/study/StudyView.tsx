@@ -14,6 +14,13 @@ type StudyTab = 'highlights' | 'notes';
 
 /** The program gives at most 200 of each; asking for more takes all it gives. */
 const LIST_LIMIT = 500;
+const PROGRAM_CAP = 200;
+
+/** A full list may be cut short by the program, so it is named for what it is: the most recent entries. */
+function CappedNote({ count, what }: { count: number; what: string }) {
+  if (count < PROGRAM_CAP) return null;
+  return <p class="study-list-note">Showing your {count} most recent {what}.</p>;
+}
 
 function EmptyState({ tab }: { tab: StudyTab }) {
   return tab === 'highlights' ? (
@@ -67,6 +74,7 @@ export function StudyView({ onClose, onNavigate }: Props) {
       if (highlights.length === 0) return <EmptyState tab={tab} />;
       return (
         <div class="study-list">
+          <CappedNote count={highlights.length} what="highlights" />
           {highlights.map((entry) => (
             <button
               key={entry.id}
@@ -86,6 +94,7 @@ export function StudyView({ onClose, onNavigate }: Props) {
     if (notes.length === 0) return <EmptyState tab={tab} />;
     return (
       <div class="study-list">
+        <CappedNote count={notes.length} what="notes" />
         {notes.map((entry) => (
           <button
             key={entry.id}
