@@ -36,7 +36,10 @@ async function ask(question: string) {
 }
 
 /** Moves fake time on, letting answers and effects run at each timer. */
-const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+const advance = (ms: number) =>
+  act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
 
 afterEach(() => {
   cleanup();

@@ -33,7 +33,10 @@ function engineCommands(overrides: Record<string, CommandHandler> = {}): Record<
 }
 
 /** Moves fake time on, letting answers and renders run at each timer. */
-const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+const advance = (ms: number) =>
+  act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
 
 async function mount(overrides: Record<string, CommandHandler> = {}) {
   bridge = installBridge(engineCommands(overrides));
