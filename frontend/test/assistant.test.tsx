@@ -156,6 +156,7 @@ describe('AiPanel', () => {
     await settle();
     expect(document.querySelector('.ai-thinking')).toBeNull();
     expect(messages().map(([, text]) => text)).toEqual(['First?', 'Because.']);
+    expect(document.activeElement).toBe(screen.getByPlaceholderText('Ask about the lectaria...'));
   });
 
   it('sends nothing for a blank question', async () => {

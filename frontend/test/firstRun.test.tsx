@@ -276,4 +276,24 @@ describe('FirstRunSetup', () => {
       'A complete offline scripture study companion. Let’s get the AI features ready.',
     );
   });
+
+  it('takes the keyboard and keeps Tab inside the card', async () => {
+    const outside = document.createElement('button');
+    document.body.append(outside);
+    await mount();
+    expect(document.activeElement).toBe(document.querySelector('.first-run-card'));
+    const tab = (shiftKey = false) => fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Tab', shiftKey });
+    tab();
+    expect(document.activeElement!.textContent).toBe('Set Up AI Features');
+    tab();
+    expect(document.activeElement!.textContent).toBe('Skip for Now');
+    tab();
+    expect(document.activeElement!.textContent).toBe('Set Up AI Features');
+    tab(true);
+    expect(document.activeElement!.textContent).toBe('Skip for Now');
+    outside.focus();
+    tab();
+    expect(document.activeElement!.textContent).toBe('Set Up AI Features');
+    outside.remove();
+  });
 });

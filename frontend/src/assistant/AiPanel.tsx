@@ -34,15 +34,18 @@ export function questionErrorText(error: unknown): string {
 export function AiPanel({ bookTitle, chapterNumber, onClose }: Props) {
   const alive = useAlive();
   const [status, setStatus] = useState<EngineStatusKind>('checking');
+  const panel = useRef<HTMLElement>(null);
 
   useEffect(() => {
+    // The panel follows the reader in the page; opening it brings the keyboard here.
+    panel.current?.focus();
     void probeAiEngine().then((probed) => {
       if (alive.current) setStatus(probed.kind);
     });
   }, []);
 
   return (
-    <aside class="ai-panel">
+    <aside class="ai-panel" ref={panel} tabIndex={-1} aria-label="Scripture Assistant">
       <div class="ai-panel-header ornamental-card">
         <div class="ai-panel-title">
           <BrainIcon size={20} />
@@ -69,10 +72,20 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
   // Two sends in one turn of the page must not both pass the busy check.
   const pending = useRef(false);
   const end = useRef<HTMLDivElement>(null);
+  const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
     end.current?.scrollIntoView?.({ behavior: 'smooth' });
   }, [messages]);
+
+  // The field is disabled while a question is pending, which drops the focus;
+  // it comes back when the field can take the next question, unless the user
+  // has gone elsewhere meanwhile.
+  useEffect(() => {
+    const focused = document.activeElement;
+    const panel = field.current?.closest('.ai-panel');
+    if (!busy && (focused === document.body || !focused || panel?.contains(focused))) field.current?.focus();
+  }, [busy]);
 
   const append = (message: Message) => setMessages((current) => [...current, message]);
 
@@ -154,6 +167,7 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
         }}
       >
         <input
+          ref={field}
           type="text"
           placeholder="Ask about the lectaria..."
           aria-label="Ask about the lectaria"

@@ -1,5 +1,7 @@
+import { useRef } from 'preact/hooks';
 import { BrainIcon, OpenBookIcon } from '../icons/icons';
 import { MODEL_NAME, MODEL_SIZE } from '../assistant/engine';
+import { useDialogFocus } from './useDialogFocus';
 import { useFirstRunSetup, type SetupPhase } from './useFirstRunSetup';
 
 interface Props {
@@ -28,10 +30,19 @@ function Row({ ok, title, yes, no }: { ok: boolean; title: string; yes: string; 
  */
 export function FirstRunSetup({ onComplete }: Props) {
   const { phase, rows, statusText, percent, error, runSetup } = useFirstRunSetup();
+  const card = useRef<HTMLDivElement>(null);
+  useDialogFocus(card);
 
   return (
     <div class="first-run-overlay">
-      <div class="first-run-card ornamental-card" role="dialog" aria-modal="true" aria-labelledby="first-run-title">
+      <div
+        ref={card}
+        class="first-run-card ornamental-card"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="first-run-title"
+        tabIndex={-1}
+      >
         <div class="first-run-header">
           <OpenBookIcon size={48} />
           <h1 id="first-run-title">Welcome to Lectaria</h1>
