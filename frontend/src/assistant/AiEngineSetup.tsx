@@ -1,22 +1,19 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
-import { useEvent } from '../api/events';
 import { useAlive } from '../reader/useAlive';
 import {
-  DOWNLOAD_FAILED,
   DOWNLOADING_MODEL,
   ENGINE_DID_NOT_START,
   errorText,
   installedText,
   MODEL_ID,
   MODEL_NAME,
-  MODEL_READY,
   MODEL_SIZE,
   probeAiEngine,
-  pullProgress,
   wait,
   type EngineStatusKind,
 } from './engine';
+import { usePullProgress } from './usePullProgress';
 
 interface Props {
   status: EngineStatusKind;
@@ -92,23 +89,21 @@ export function AiEngineSetup({ status, onReady }: Props) {
     await start();
   };
 
-  useEvent('ollama-pull-progress', (payload) => {
-    const progress = pullProgress(payload);
-    if (progress.percent > 0) setPercent(progress.percent);
-    if (progress.message) setStatusText(progress.message);
-    if (progress.status === 'success') {
-      setPercent(100);
-      setStatusText(MODEL_READY);
+  usePullProgress({
+    setPercent,
+    setStatusText,
+    onSuccess() {
       void probeAiEngine().then((probed) => {
         if (!alive.current) return;
         setBusy(false);
         if (probed.kind === 'ready') onReady();
         else setShown(probed.kind);
       });
-    } else if (progress.status === 'error') {
+    },
+    onError(text) {
       setBusy(false);
-      setError(progress.message || DOWNLOAD_FAILED);
-    }
+      setError(text);
+    },
   });
 
   return (

@@ -57,15 +57,6 @@ export async function probeAiEngine(): Promise<EngineStatus> {
 
 export const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-/** The progress payload's fields the set-up views read, with unexpected types treated as absent. */
-export function pullProgress(payload: { status?: unknown; message?: unknown; percent?: unknown }) {
-  return {
-    status: textOf(payload.status),
-    message: textOf(payload.message),
-    percent: typeof payload.percent === 'number' && Number.isFinite(payload.percent) ? payload.percent : 0,
-  };
-}
-
 /** The install step's report; the program's answer names no method, so it reads "ok". */
 export function installedText(answer: unknown): string {
   const method = answer !== null && typeof answer === 'object' ? textOf((answer as { method?: unknown }).method) : '';

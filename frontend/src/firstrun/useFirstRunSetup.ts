@@ -1,18 +1,15 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
-import { useEvent } from '../api/events';
 import {
-  DOWNLOAD_FAILED,
   DOWNLOADING_MODEL,
   ENGINE_DID_NOT_START,
   errorText,
   installedText,
   listsMistral,
   MODEL_ID,
-  MODEL_READY,
-  pullProgress,
   wait,
 } from '../assistant/engine';
+import { usePullProgress } from '../assistant/usePullProgress';
 import { useAlive } from '../reader/useAlive';
 import { probeSetupState, type SetupState } from './probeSetupState';
 
@@ -127,19 +124,17 @@ export function useFirstRunSetup() {
     });
   };
 
-  useEvent('ollama-pull-progress', (payload) => {
-    const progress = pullProgress(payload);
-    if (progress.percent > 0) setPercent(progress.percent);
-    if (progress.message) setStatusText(progress.message);
-    if (progress.status === 'success') {
-      setPercent(100);
-      setStatusText(MODEL_READY);
+  usePullProgress({
+    setPercent,
+    setStatusText,
+    onSuccess() {
       setPhase('verifying');
       void verify();
-    } else if (progress.status === 'error') {
-      setError(progress.message || DOWNLOAD_FAILED);
+    },
+    onError(text) {
+      setError(text);
       setPhase('error');
-    }
+    },
   });
 
   useEffect(() => {

@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { textOf } from '../assistant/engine';
-import { BrainIcon, CloseIcon, OpenBookIcon } from '../icons/icons';
+import { ViewHeader } from '../app/ViewHeader';
+import { BrainIcon, OpenBookIcon } from '../icons/icons';
 import { useAlive } from '../reader/useAlive';
 import {
   colorLabels,
@@ -73,12 +74,7 @@ export function MyJourney({ onClose, onNavigate }: Props) {
   return (
     <div class="my-journey-layout">
       <div class="my-journey">
-        <div class="settings-header">
-          <h2>My Journey</h2>
-          <button type="button" class="close-btn" title="Close" aria-label="Close" onClick={onClose}>
-            <CloseIcon size={20} />
-          </button>
-        </div>
+        <ViewHeader className="settings-header" title="My Journey" onClose={onClose} />
 
         {!record && !generating && !empty && (
           <div class="journey-intro">

@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import type { HighlightWithVerseRecord, NoteWithVerseRecord } from '../api/types';
-import { CloseIcon, HighlighterIcon, QuillIcon } from '../icons/icons';
+import { ViewHeader } from '../app/ViewHeader';
+import { HighlighterIcon, QuillIcon } from '../icons/icons';
 import { colorHex } from '../reader/highlightColors';
 import { shorten, verseLabel } from '../text/labels';
 
@@ -114,12 +115,7 @@ export function StudyView({ onClose, onNavigate }: Props) {
 
   return (
     <div class="study-view">
-      <div class="study-view-header">
-        <h2>My Study</h2>
-        <button type="button" class="close-btn" title="Close" aria-label="Close" onClick={onClose}>
-          <CloseIcon size={20} />
-        </button>
-      </div>
+      <ViewHeader className="study-view-header" title="My Study" onClose={onClose} />
       <div class="study-tabs">
         <button
           type="button"
