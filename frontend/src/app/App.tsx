@@ -25,8 +25,10 @@ function assertNever(screen: never): never {
 function MainArea({ app }: { app: AppState }) {
   const { nav } = app;
   const { screen, status, book } = nav;
+  // Opened at the chapter's top: no verse to scroll to.
+  const openChapterTop = (title: string, chapter: number) => app.navigateToReference(title, chapter);
   if (screen.name === 'study') {
-    return <StudyView onClose={app.closeFullScreen} onNavigate={(title, chapter) => app.navigateToReference(title, chapter)} />;
+    return <StudyView onClose={app.closeFullScreen} onNavigate={openChapterTop} />;
   }
   if (status.name === 'failed') {
     return (
@@ -67,7 +69,7 @@ function MainArea({ app }: { app: AppState }) {
         />
       );
     case 'search':
-      return <SearchResults verses={screen.verses} onOpen={(title, chapter) => app.navigateToReference(title, chapter)} />;
+      return <SearchResults verses={screen.verses} onOpen={openChapterTop} />;
     case 'chapters':
       // A book opened by reference has no chapter count to lay out.
       if (!book?.num_chapters) return welcome;

@@ -91,7 +91,8 @@ export function useAppState() {
       dispatch({ type: 'loadFailed', text: CHAPTER_NOT_FOUND });
       return;
     }
-    dispatch({ type: 'chapterLoaded', book, chapter, verses: answer, scrollToVerse: byReference ? (verse ?? null) : null });
+    const scrollToVerse = byReference ? (verse ?? null) : null;
+    dispatch({ type: 'chapterLoaded', book, chapter, verses: answer, scrollToVerse });
     if (!byReference && contentRef.current) contentRef.current.scrollTop = 0;
     // Recorded only for a chapter that is actually shown, under the title it
     // was loaded by, so "Continue reading" can open it again.
@@ -180,7 +181,8 @@ export function useAppState() {
       if (index <= 0) return;
       const previous = nav.books[index - 1];
       dispatch({ type: 'neighbourPicked', book: previous });
-      void openChapter({ title: previous.title, chapter: previous.num_chapters ?? 1, book: previous, byReference: false });
+      const lastChapter = previous.num_chapters ?? 1;
+      void openChapter({ title: previous.title, chapter: lastChapter, book: previous, byReference: false });
     },
 
     backToBooks: () => navigate({ type: 'backToBooks' }),

@@ -42,9 +42,8 @@ export function StudyView({ onClose, onNavigate }: Props) {
 
   useEffect(() => {
     setLoading(true);
-    const lists = Promise.all([CommandClient.getAllHighlights(LIST_LIMIT, 0), CommandClient.getAllNotes(LIST_LIMIT, 0)]);
     calls
-      .latest(lists)
+      .latest(Promise.all([CommandClient.getAllHighlights(LIST_LIMIT, 0), CommandClient.getAllNotes(LIST_LIMIT, 0)]))
       .then(
         ([highlightRows, noteRows]) => {
           setHighlights(highlightRows);
