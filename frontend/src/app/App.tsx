@@ -1,3 +1,4 @@
+import type { VNode } from 'preact';
 import { BookList } from '../browse/BookList';
 import { ChapterGrid } from '../browse/ChapterGrid';
 import { hymnalEntries } from '../browse/entries';
@@ -10,12 +11,23 @@ import { VerseDisplay } from '../reader/VerseDisplay';
 import { SearchBar } from '../search/SearchBar';
 import { SearchResults } from '../search/SearchResults';
 import { StudyView } from '../study/StudyView';
-import { isFullScreen } from './navigation';
+import { isFullScreen, type FullScreenName } from './navigation';
 import { ToastContainer } from './toast';
 import { useAppState, type AppState } from './useAppState';
 
 function assertNever(screen: never): never {
   throw new Error(`No main area for the screen ${JSON.stringify(screen)}`);
+}
+
+/** Opens a chapter at its top: no verse to scroll to. */
+const openChapterTop = (app: AppState) => (title: string, chapter: number) => app.navigateToReference(title, chapter);
+
+/** A view that takes the whole body. */
+function FullView({ app, name }: { app: AppState; name: FullScreenName }): VNode {
+  switch (name) {
+    case 'study':
+      return <StudyView onClose={app.closeFullScreen} onNavigate={openChapterTop(app)} />;
+  }
 }
 
 /**
@@ -25,11 +37,7 @@ function assertNever(screen: never): never {
 function MainArea({ app }: { app: AppState }) {
   const { nav } = app;
   const { screen, status, book } = nav;
-  // Opened at the chapter's top: no verse to scroll to.
-  const openChapterTop = (title: string, chapter: number) => app.navigateToReference(title, chapter);
-  if (screen.name === 'study') {
-    return <StudyView onClose={app.closeFullScreen} onNavigate={openChapterTop} />;
-  }
+  if (isFullScreen(screen)) return <FullView app={app} name={screen.name} />;
   if (status.name === 'failed') {
     return (
       <div class="content-area">
@@ -69,7 +77,7 @@ function MainArea({ app }: { app: AppState }) {
         />
       );
     case 'search':
-      return <SearchResults verses={screen.verses} onOpen={openChapterTop} />;
+      return <SearchResults verses={screen.verses} onOpen={openChapterTop(app)} />;
     case 'chapters':
       // A book opened by reference has no chapter count to lay out.
       if (!book?.num_chapters) return welcome;

@@ -12,9 +12,12 @@ export type FullScreenName = (typeof fullScreens)[number];
 /**
  * What the main area shows beneath the error banner and the loading
  * indicator. The reader and the chapter grid show the marked book
- * (`Navigation.book`). To add a screen: add its member here (a full view only
- * needs its name in `fullScreens`), render it in `MainArea` (the compiler
- * points at the switch), and give the reducer the action that enters it.
+ * (`Navigation.book`).
+ *
+ * To add a screen: add its member here, or for a full view just its name to
+ * `fullScreens` (the header toggles it with `toggleFullScreen`); render it in
+ * `MainArea` or `FullView` in App.tsx, where the compiler points at the switch
+ * that misses it; and give the reducer the action that enters it.
  */
 export type Screen =
   | { name: 'home' }
