@@ -39,7 +39,7 @@ if [ "$node_major" -lt 20 ]; then
 fi
 
 # npm projects: install from the lock file only when it changed since the last install.
-for project in tools/content-db frontend tests/e2e; do
+for project in tools/content-db frontend frontend/lint tests/e2e; do
   [ -f "$project/package-lock.json" ] || continue
   stamp="$project/node_modules/.lectaria-lock-stamp"
   if [ ! -f "$stamp" ] || ! cmp -s "$project/package-lock.json" "$stamp"; then
