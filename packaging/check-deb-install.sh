@@ -20,7 +20,7 @@ cp "$deb" "$root/tmp/"
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
 in_root apt-get update -q >/dev/null
 echo "--- apt install ./$(basename "$deb")"
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" \
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" 2>/dev/null \
   | grep -E '^(The following NEW|Need to get|After this|Setting up lectaria)' || true
 if in_root ldd /usr/bin/lectaria | grep 'not found'; then
   echo "missing libraries" >&2
@@ -28,7 +28,7 @@ if in_root ldd /usr/bin/lectaria | grep 'not found'; then
 fi
 
 # Start it the way a desktop does: the Exec line of the installed entry.
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb xauth >/dev/null
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb xauth >/dev/null 2>&1
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/org.lectaria.Lectaria.desktop")
 in_root sh -c "rm -rf /root/.local/share/org.lectaria.Lectaria; (xvfb-run -a $exec_line >/tmp/lectaria.log 2>&1 &) ; sleep 8"
 if [ -s "$root/root/.local/share/org.lectaria.Lectaria/lectaria.db" ] && pgrep -f "^$exec_line\$|/usr/bin/$exec_line" >/dev/null; then
