@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
-import { useAlive } from '../reader/useAlive';
+import { useCommandCalls } from '../api/useCommandCalls';
 import {
   DOWNLOADING_MODEL,
   ENGINE_DID_NOT_START,
@@ -25,11 +25,11 @@ const START_PROBE_INTERVAL_MS = 1000;
 
 /**
  * What the assistant shows while the engine is not ready: what is missing and
- * the one step that fixes it. Every step checks after each wait that the
- * set-up is still shown, and stops quietly when it is not.
+ * the one step that fixes it. Every step waits through `calls.each`, so it
+ * stops quietly at its next wait once the set-up is gone.
  */
 export function AiEngineSetup({ status, onReady }: Props) {
-  const alive = useAlive();
+  const calls = useCommandCalls();
   const [shown, setShown] = useState<EngineStatusKind>(status);
   const [busy, setBusy] = useState(false);
   const [statusText, setStatusText] = useState('');
@@ -39,7 +39,6 @@ export function AiEngineSetup({ status, onReady }: Props) {
   useEffect(() => setShown(status), [status]);
 
   const fail = (reason: unknown) => {
-    if (!alive.current) return;
     setBusy(false);
     setError(errorText(reason));
   };
@@ -48,18 +47,15 @@ export function AiEngineSetup({ status, onReady }: Props) {
     setStatusText(DOWNLOADING_MODEL);
     setPercent(0);
     // The answer only says whether a download started; its progress comes as events.
-    await CommandClient.pullOllamaModel(MODEL_ID);
+    await calls.each(CommandClient.pullOllamaModel(MODEL_ID));
   };
 
   const start = async () => {
     setStatusText('Starting AI engine…');
-    await CommandClient.startOllama();
-    if (!alive.current) return;
+    await calls.each(CommandClient.startOllama());
     for (let round = 0; round < START_PROBE_ROUNDS; round++) {
-      await wait(START_PROBE_INTERVAL_MS);
-      if (!alive.current) return;
-      const probed = await probeAiEngine();
-      if (!alive.current) return;
+      await calls.each(wait(START_PROBE_INTERVAL_MS));
+      const probed = await calls.each(probeAiEngine());
       if (probed.kind === 'ready') {
         setBusy(false);
         onReady();
@@ -83,8 +79,7 @@ export function AiEngineSetup({ status, onReady }: Props) {
 
   const install = async () => {
     setStatusText('Installing AI engine…');
-    const answer = await CommandClient.installOllama();
-    if (!alive.current) return;
+    const answer = await calls.each(CommandClient.installOllama());
     setStatusText(installedText(answer));
     await start();
   };
@@ -93,8 +88,7 @@ export function AiEngineSetup({ status, onReady }: Props) {
     setPercent,
     setStatusText,
     onSuccess() {
-      void probeAiEngine().then((probed) => {
-        if (!alive.current) return;
+      void calls.each(probeAiEngine()).then((probed) => {
         setBusy(false);
         if (probed.kind === 'ready') onReady();
         else setShown(probed.kind);

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { useCommandCalls } from '../api/useCommandCalls';
 import { BrainIcon, CloseIcon } from '../icons/icons';
-import { useAlive } from '../reader/useAlive';
 import { AiEngineSetup } from './AiEngineSetup';
 import { errorText, MODEL_ID, MODEL_NAME, probeAiEngine, textOf, type EngineStatusKind } from './engine';
 
@@ -32,17 +32,15 @@ export function questionErrorText(error: unknown): string {
  * lives only while the panel is open.
  */
 export function AiPanel({ bookTitle, chapterNumber, onClose }: Props) {
-  const alive = useAlive();
+  const calls = useCommandCalls();
   const [status, setStatus] = useState<EngineStatusKind>('checking');
   const panel = useRef<HTMLElement>(null);
 
   useEffect(() => {
     // The panel follows the reader in the page; opening it brings the keyboard here.
     panel.current?.focus();
-    void probeAiEngine().then((probed) => {
-      if (alive.current) setStatus(probed.kind);
-    });
-  }, []);
+    void calls.each(probeAiEngine()).then((probed) => setStatus(probed.kind));
+  }, [calls]);
 
   return (
     <aside class="ai-panel" ref={panel} tabIndex={-1} aria-label="Scripture Assistant">
@@ -65,7 +63,7 @@ export function AiPanel({ bookTitle, chapterNumber, onClose }: Props) {
 }
 
 function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
-  const alive = useAlive();
+  const calls = useCommandCalls();
   const [messages, setMessages] = useState<Message[]>([]);
   const [input, setInput] = useState('');
   const [busy, setBusy] = useState(false);
@@ -97,16 +95,15 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
     setInput('');
     setBusy(true);
     try {
-      const answer = await CommandClient.aiQuery(question, bookTitle ?? undefined, chapterNumber ?? undefined, MODEL_ID);
-      if (!alive.current) return;
+      const answer = await calls.each(
+        CommandClient.aiQuery(question, bookTitle ?? undefined, chapterNumber ?? undefined, MODEL_ID),
+      );
       append({ role: 'assistant', content: textOf(answer?.response) || NO_RESPONSE });
     } catch (error) {
-      if (!alive.current) return;
       append({ role: 'assistant', content: `Error: ${questionErrorText(error)}` });
-    } finally {
-      pending.current = false;
-      if (alive.current) setBusy(false);
     }
+    pending.current = false;
+    setBusy(false);
   };
 
   const hasChapter = !!bookTitle && chapterNumber !== null;

@@ -25,5 +25,5 @@ export function useDialogFocus(card: RefObject<HTMLElement | null>) {
     };
     document.addEventListener('keydown', onKeyDown, true);
     return () => document.removeEventListener('keydown', onKeyDown, true);
-  }, []);
+  }, [card]);
 }

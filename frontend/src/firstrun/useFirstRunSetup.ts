@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { useCommandCalls } from '../api/useCommandCalls';
 import {
   DOWNLOADING_MODEL,
   ENGINE_DID_NOT_START,
@@ -10,7 +11,6 @@ import {
   wait,
 } from '../assistant/engine';
 import { usePullProgress } from '../assistant/usePullProgress';
-import { useAlive } from '../reader/useAlive';
 import { probeSetupState, type SetupState } from './probeSetupState';
 
 export type SetupPhase =
@@ -35,11 +35,11 @@ const VERIFY_INTERVAL_MS = 1500;
 /**
  * The first-run set-up's steps and what they show. The set-up, the
  * verification runs and the progress listener share one state, the last
- * writer winning; each of them checks after every wait that the overlay is
- * still shown and stops quietly when it is not.
+ * writer winning. Each of them waits through `calls.each`, so it stops
+ * quietly at its next wait once the overlay is gone.
  */
 export function useFirstRunSetup() {
-  const alive = useAlive();
+  const calls = useCommandCalls();
   const [phase, setPhase] = useState<SetupPhase>('checking');
   const [rows, setRows] = useState<SetupState>({ installed: false, running: false, hasModel: false });
   const [statusText, setStatusText] = useState('Checking system…');
@@ -48,15 +48,13 @@ export function useFirstRunSetup() {
 
   const verify = async () => {
     for (let round = 0; round < VERIFY_ROUNDS; round++) {
-      await wait(VERIFY_INTERVAL_MS);
-      if (!alive.current) return;
+      await calls.each(wait(VERIFY_INTERVAL_MS));
       let found = false;
       try {
-        found = listsMistral((await CommandClient.checkOllamaStatus()).models);
+        found = listsMistral((await calls.each(CommandClient.checkOllamaStatus())).models);
       } catch {
         // A failed check is one more miss.
       }
-      if (!alive.current) return;
       if (found) {
         setRows((current) => ({ ...current, running: true, hasModel: true }));
         setPhase('done');
@@ -68,40 +66,28 @@ export function useFirstRunSetup() {
     setPhase('error');
   };
 
-  /** Probes once more; null when the overlay went meanwhile. */
-  const probe = async (): Promise<SetupState | null> => {
-    const state = await probeSetupState();
-    return alive.current ? state : null;
-  };
-
   const steps = async () => {
+    const probe = () => calls.each(probeSetupState());
     let state = await probe();
-    if (!state) return;
     if (!state.installed) {
       setPhase('installing');
       setStatusText('Installing AI engine… (one-time, ~150 MB)');
-      const answer = await CommandClient.installOllama();
-      if (!alive.current) return;
+      const answer = await calls.each(CommandClient.installOllama());
       setStatusText(installedText(answer));
     }
     state = await probe();
-    if (!state) return;
     if (!state.running) {
       setPhase('starting');
       setStatusText('Starting AI engine…');
-      await CommandClient.startOllama();
+      await calls.each(CommandClient.startOllama());
       let running = false;
       for (let round = 0; round < START_PROBE_ROUNDS && !running; round++) {
-        await wait(START_PROBE_INTERVAL_MS);
-        if (!alive.current) return;
-        const probed = await probe();
-        if (!probed) return;
-        running = probed.running;
+        await calls.each(wait(START_PROBE_INTERVAL_MS));
+        running = (await probe()).running;
       }
       if (!running) throw new Error(ENGINE_DID_NOT_START);
     }
     state = await probe();
-    if (!state) return;
     if (state.hasModel) {
       setPhase('verifying');
       void verify();
@@ -111,14 +97,13 @@ export function useFirstRunSetup() {
     setStatusText(DOWNLOADING_MODEL);
     setPercent(0);
     // The answer only says whether a download started; the progress listener takes over.
-    await CommandClient.pullOllamaModel(MODEL_ID);
+    await calls.each(CommandClient.pullOllamaModel(MODEL_ID));
   };
 
   const runSetup = () => {
     setError(null);
     setPercent(0);
     steps().catch((reason: unknown) => {
-      if (!alive.current) return;
       setError(errorText(reason));
       setPhase('error');
     });
@@ -138,21 +123,19 @@ export function useFirstRunSetup() {
   });
 
   useEffect(() => {
-    probeSetupState().then(
+    calls.each(probeSetupState()).then(
       (state) => {
-        if (!alive.current) return;
         setRows(state);
         const ready = state.installed && state.running && state.hasModel;
         setPhase(ready ? 'done' : 'ready_to_install');
         setStatusText(ready ? EVERYTHING_READY : READY_TO_SET_UP);
       },
       () => {
-        if (!alive.current) return;
         setPhase('ready_to_install');
         setStatusText(READY_TO_SET_UP);
       },
     );
-  }, []);
+  }, [calls]);
 
   return { phase, rows, statusText, percent, error, runSetup };
 }

@@ -1,9 +1,9 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { useCommandCalls } from '../api/useCommandCalls';
 import { textOf } from '../assistant/engine';
 import { ViewHeader } from '../app/ViewHeader';
 import { BrainIcon, OpenBookIcon } from '../icons/icons';
-import { useAlive } from '../reader/useAlive';
 import {
   colorLabels,
   failedJourney,
@@ -28,47 +28,43 @@ const JOURNEY_KEY = 'journeyData';
  * settings so that it shows again next time.
  */
 export function MyJourney({ onClose, onNavigate }: Props) {
-  const alive = useAlive();
+  const calls = useCommandCalls();
   const [record, setRecord] = useState<JourneyRecord | null>(null);
   const [generating, setGenerating] = useState(false);
   const [empty, setEmpty] = useState(false);
 
   useEffect(() => {
-    CommandClient.getSetting(JOURNEY_KEY).then(
+    calls.each(CommandClient.getSetting(JOURNEY_KEY)).then(
       (stored) => {
         const journey = parseStoredJourney(stored);
-        if (journey && alive.current) setRecord(journey);
+        if (journey) setRecord(journey);
       },
       // Without a stored journey the view starts from its introduction.
       () => undefined,
     );
-  }, []);
+  }, [calls]);
 
   const generate = async () => {
     setGenerating(true);
     try {
-      const [highlights, notes] = await Promise.all([
-        readAllPages(CommandClient.getAllHighlights),
-        readAllPages(CommandClient.getAllNotes),
-      ]);
-      if (!alive.current) return;
+      const [highlights, notes] = await calls.each(
+        Promise.all([readAllPages(CommandClient.getAllHighlights), readAllPages(CommandClient.getAllNotes)]),
+      );
       if (highlights.length === 0 && notes.length === 0) {
         setEmpty(true);
         return;
       }
       const summary = summarizeStudy(highlights, notes);
-      const answer = await CommandClient.aiQuery(journeyPrompt(summary), summary.topBook);
-      if (!alive.current) return;
+      const answer = await calls.each(CommandClient.aiQuery(journeyPrompt(summary), summary.topBook));
       const journey = journeyRecord(summary, textOf(answer?.response));
       setRecord(journey);
       // A journey the settings refuse (too large, say) still shows until the view closes.
       CommandClient.setSetting(JOURNEY_KEY, JSON.stringify(journey)).catch(() => undefined);
     } catch (error) {
       console.error('Journey generation failed:', error);
-      if (alive.current) setRecord(failedJourney());
-    } finally {
-      if (alive.current) setGenerating(false);
+      setRecord(failedJourney());
     }
+    setGenerating(false);
   };
 
   return (

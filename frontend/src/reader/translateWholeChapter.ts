@@ -5,9 +5,12 @@ import { textOf } from '../assistant/engine';
 /** Verse id to translated text. */
 export type TranslatedLines = Record<number, string>;
 
+/** Passes a call's answer on while it is still wanted (and never settles otherwise). */
+type Wanted = <T>(call: Promise<T>) => Promise<T>;
+
 /** One call's answer: whether it came from the cache, and the text answered for each verse id. */
-async function translateOnce(book: string, chapter: number, language: string) {
-  const answer = await CommandClient.translateChapter(book, chapter, language);
+async function translateOnce(book: string, chapter: number, language: string, wanted: Wanted) {
+  const answer = await wanted(CommandClient.translateChapter(book, chapter, language));
   const entries: unknown = answer?.translations;
   const texts = new Map<number, string>();
   if (Array.isArray(entries)) {
@@ -31,8 +34,8 @@ function shown(texts: Map<number, string>): TranslatedLines {
  * page calls again while a call makes progress, until the chapter is
  * answered from the cache or every verse is translated. A verse still in its
  * own text is never shown as a translation. `onProgress` receives the verses
- * translated so far after each call that is not the last; `stillWanted` ends
- * the calls quietly (with null) once the reader no longer needs them.
+ * translated so far after each call that is not the last; every call goes
+ * through `wanted`, so the calls end quietly once nobody wants their answers.
  */
 export async function translateWholeChapter(
   book: string,
@@ -40,13 +43,12 @@ export async function translateWholeChapter(
   language: string,
   verses: VerseRecord[],
   onProgress: (lines: TranslatedLines) => void,
-  stillWanted: () => boolean,
-): Promise<TranslatedLines | null> {
+  wanted: Wanted,
+): Promise<TranslatedLines> {
   const ownText = new Map(verses.map((verse) => [verse.id, verse.text]));
   let translatedBefore = 0;
   for (;;) {
-    const { fromCache, texts } = await translateOnce(book, chapter, language);
-    if (!stillWanted()) return null;
+    const { fromCache, texts } = await translateOnce(book, chapter, language, wanted);
     if (fromCache) return shown(texts);
     const translated = new Map([...texts].filter(([id, text]) => text !== ownText.get(id)));
     if (translated.size >= verses.length || translated.size <= translatedBefore) return shown(translated);

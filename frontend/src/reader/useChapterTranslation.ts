@@ -1,5 +1,6 @@
 import { useState } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
+import { useCommandCalls } from '../api/useCommandCalls';
 import { showToast } from '../app/toast';
 import { TRANSLATION_FAILED, TRANSLATION_NEEDS_ENGINE } from './messages';
 import { translateWholeChapter } from './translateWholeChapter';
@@ -20,13 +21,13 @@ export const translationLanguages = [
 
 const namesTheEngine = /engine|mistral|model|ollama/i;
 
-/** The chapter in another language, verse by verse, as the AI engine translates it. */
-export function useChapterTranslation(
-  bookTitle: string,
-  chapterNumber: number | null,
-  verses: VerseRecord[],
-  alive: { current: boolean },
-) {
+/**
+ * The chapter in another language, verse by verse, as the AI engine
+ * translates it. Only the last language asked for is shown: an earlier
+ * translation that answers late is dropped.
+ */
+export function useChapterTranslation(bookTitle: string, chapterNumber: number | null, verses: VerseRecord[]) {
+  const calls = useCommandCalls();
   const [language, setLanguage] = useState('');
   const [translations, setTranslations] = useState<Record<number, string>>({});
   const [translating, setTranslating] = useState(false);
@@ -42,15 +43,14 @@ export function useChapterTranslation(
     // The previous language's lines must not show under the new name meanwhile.
     setTranslations({});
     try {
-      const lines = await translateWholeChapter(bookTitle, chapterNumber!, chosen, verses, setTranslations, () => alive.current);
-      if (lines) setTranslations(lines);
+      setTranslations(
+        await translateWholeChapter(bookTitle, chapterNumber!, chosen, verses, setTranslations, (call) => calls.latest(call)),
+      );
     } catch (error) {
-      if (!alive.current) return;
       clear();
       showToast(namesTheEngine.test(String(error)) ? TRANSLATION_NEEDS_ENGINE : TRANSLATION_FAILED, 'error');
-    } finally {
-      if (alive.current) setTranslating(false);
     }
+    setTranslating(false);
   };
 
   return {
