@@ -70,6 +70,8 @@ describe('App and the AI views', () => {
     await settle();
     expect(document.querySelector('.my-journey h2')!.textContent).toBe('My Journey');
     expect(document.querySelector('.book-list')).toBeNull();
+    fireEvent.click(screen.getByTitle('My Journey'));
+    expect(document.querySelector('.my-journey')).not.toBeNull();
     fireEvent.click(screen.getByTitle('Close'));
     expect(document.querySelector('.my-journey')).toBeNull();
     expect(document.querySelector('.book-list')).not.toBeNull();
