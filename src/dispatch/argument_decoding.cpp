@@ -77,15 +77,10 @@ Result<std::int64_t> read_i64(const json& value) {
     return make_error(invalid_type(value, "i64"));
 }
 
-std::string argument_failure_text(std::string_view command, std::string_view key, const std::string& reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason;
-}
-
 Result<ArgumentValue> command_argument(ArgumentBody body, std::string_view command, std::string_view key,
                                        ParamKind kind) {
     if (body.value == nullptr) {
-        return make_error("command " + std::string(command) + " expected a value for key " + std::string(key) +
-                          " but the IPC call used a bytes payload");
+        return make_error(bytes_payload_text(command, key));
     }
     const json* value = nullptr;
     if (body.value->is_object()) {
@@ -96,7 +91,7 @@ Result<ArgumentValue> command_argument(ArgumentBody body, std::string_view comma
     }
     const bool required = kind == ParamKind::Integer || kind == ParamKind::Text || kind == ParamKind::VerseList;
     if (required && value == nullptr) {
-        return make_error("command " + std::string(command) + " missing required key " + std::string(key));
+        return make_error(missing_key_text(command, key));
     }
     switch (kind) {
         case ParamKind::Integer: return as_argument(read_i64(*value));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/fixed_texts.h"
+
 namespace lectaria {
 
 namespace {
@@ -64,11 +66,11 @@ std::string describe_json_value(const nlohmann::json& value) {
 }
 
 std::string invalid_type(const nlohmann::json& found, const std::string& wanted) {
-    return "invalid type: " + describe_json_value(found) + ", expected " + wanted;
+    return invalid_type_text(describe_json_value(found), wanted);
 }
 
 std::string invalid_value(const nlohmann::json& found, const std::string& wanted) {
-    return "invalid value: " + describe_json_value(found) + ", expected " + wanted;
+    return invalid_value_text(describe_json_value(found), wanted);
 }
 
 }  // namespace lectaria

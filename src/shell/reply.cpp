@@ -59,7 +59,7 @@ void Reply::reject(const std::string& text) const { pending_->settle(envelope("e
 
 void Reply::answer(const std::optional<CommandResult>& outcome) const {
     if (!outcome) {
-        reject("Command " + pending_->command + " not found");
+        reject(command_not_found_text(pending_->command));
     } else if (*outcome) {
         resolve(outcome->value());
     } else {
