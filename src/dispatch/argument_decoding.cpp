@@ -1,7 +1,9 @@
 #include "dispatch/argument_decoding.h"
 
+#include <cstdlib>
 #include <limits>
 
+#include "dispatch/big_integer.h"
 #include "dispatch/json_description.h"
 
 namespace lectaria {
@@ -18,6 +20,9 @@ Result<std::string> read_text(const json& value) {
 }
 
 Result<float> read_f32(const json& value) {
+    if (const auto digits = big_integer_digits(value)) {
+        return std::strtof(std::string(*digits).c_str(), nullptr);
+    }
     if (!value.is_number()) {
         return make_error(invalid_type(value, "f32"));
     }
@@ -73,6 +78,9 @@ Result<std::int64_t> read_i64(const json& value) {
     }
     if (value.is_number_integer()) {
         return value.get<std::int64_t>();
+    }
+    if (big_integer_digits(value)) {
+        return make_error(invalid_value(value, "i64"));
     }
     return make_error(invalid_type(value, "i64"));
 }

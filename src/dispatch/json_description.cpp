@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dispatch/big_integer.h"
 #include "platform/fixed_texts.h"
 
 namespace lectaria {
@@ -61,7 +62,11 @@ std::string describe_json_value(const nlohmann::json& value) {
         case nlohmann::json::value_t::string: return "string " + quoted_text(value.get<std::string>());
         case nlohmann::json::value_t::object: return "map";
         case nlohmann::json::value_t::array: return "sequence";
-        default: return "bytes";
+        default:
+            if (const auto digits = big_integer_digits(value)) {
+                return "integer `" + std::string(*digits) + "`";
+            }
+            return "bytes";
     }
 }
 
