@@ -36,21 +36,14 @@ Result<std::vector<VerseInput>> read_verse_list(const json& value) {
     std::vector<VerseInput> verses;
     verses.reserve(value.size());
     for (const auto& element : value) {
-        auto verse = read_verse_input(element);
-        if (!verse) {
-            return std::move(verse).error();
-        }
-        verses.push_back(std::move(*verse));
+        verses.push_back(TRY(read_verse_input(element)));
     }
     return verses;
 }
 
 template <typename T>
 Result<ArgumentValue> as_argument(Result<T> read) {
-    if (!read) {
-        return std::move(read).error();
-    }
-    return ArgumentValue(std::move(*read));
+    return ArgumentValue(TRY(std::move(read)));
 }
 
 // Optional kinds treat null like a missing key.
@@ -59,11 +52,7 @@ Result<ArgumentValue> as_optional_argument(const json* value, Result<T> (*reader
     if (value == nullptr || value->is_null()) {
         return ArgumentValue(std::optional<T>{});
     }
-    auto read = reader(*value);
-    if (!read) {
-        return std::move(read).error();
-    }
-    return ArgumentValue(std::optional<T>(std::move(*read)));
+    return ArgumentValue(std::optional<T>(TRY(reader(*value))));
 }
 
 }  // namespace
