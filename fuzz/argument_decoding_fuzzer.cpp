@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)lectaria::error_envelope(request.error().text);
         return 0;
     }
-    constexpr ParamKind kKinds[] = {ParamKind::Integer,      ParamKind::Text,         ParamKind::OptionalInteger,
+    constexpr ParamKind kKinds[] = {ParamKind::Integer,      ParamKind::Text,          ParamKind::OptionalInteger,
                                     ParamKind::OptionalText, ParamKind::OptionalFloat, ParamKind::VerseList};
     constexpr const char* kKeys[] = {"chapter", "verses", "q", "rate", ""};
     for (const char* key : kKeys) {
@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto decoded = lectaria::command_argument({&request->arguments}, request->name, key, kind);
             const lectaria::CommandResult answer =
                 decoded ? lectaria::CommandResult(nlohmann::json(key))
-                        : lectaria::CommandResult(
-                              lectaria::make_error(lectaria::argument_failure_text(request->name, key, decoded.error().text)));
+                        : lectaria::CommandResult(lectaria::make_error(
+                              lectaria::argument_failure_text(request->name, key, decoded.error().text)));
             (void)lectaria::answer_envelope(request->name, answer);
         }
     }

@@ -61,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kRequestTooDeepText},
         RequestCase{"bytes_after_nul", std::string(R"({"cmd": "get_volumes"})") + std::string(1, '\0') + "junk",
                     nullptr, kMalformedRequestText},
-        RequestCase{"nul_before", std::string(1, '\0') + R"({"cmd": "get_volumes"})", nullptr,
-                    kMalformedRequestText},
+        RequestCase{"nul_before", std::string(1, '\0') + R"({"cmd": "get_volumes"})", nullptr, kMalformedRequestText},
         RequestCase{"two_values", R"({"cmd": "a"} {"cmd": "b"})", nullptr, kMalformedRequestText},
         RequestCase{"not_json", "not json", nullptr, kMalformedRequestText},
         RequestCase{"empty", "", nullptr, kMalformedRequestText},
@@ -91,7 +90,10 @@ TEST(RequestCodec, EnvelopesAnswersAsThePageAndToolReadThem) {
 }
 
 TEST(RequestCodec, WritesInvalidUtf8AsReplacementCharacters) {
-    EXPECT_EQ(write_json(json(std::string("a\xff" "b"))), "\"a\xef\xbf\xbd" "b\"");
+    EXPECT_EQ(write_json(json(std::string("a\xff"
+                                          "b"))),
+              "\"a\xef\xbf\xbd"
+              "b\"");
     EXPECT_EQ(error_envelope("bad \xc3"), "{\"error\":\"bad \xef\xbf\xbd\"}");
 }
 

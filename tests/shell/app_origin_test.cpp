@@ -1,8 +1,8 @@
+#include "shell/app_origin.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "shell/app_origin.h"
 
 namespace lectaria::shell {
 namespace {
@@ -19,25 +19,18 @@ TEST_P(AppOriginTest, TellsTheAppsOwnPageFromEveryOther) {
     EXPECT_EQ(is_app_page(GetParam().uri), GetParam().app_page) << (GetParam().uri ? GetParam().uri : "(null)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, AppOriginTest,
-                         ::testing::Values(OriginCase{"app://lectaria/index.html", true},
-                                           OriginCase{"app://lectaria/", true},
-                                           OriginCase{"app://lectaria/assets/index.js?v=1#top", true},
-                                           OriginCase{"app://lectaria:80/index.html", false},
-                                           OriginCase{"app://user@lectaria/index.html", false},
-                                           OriginCase{"app://lectaria@evil.example/index.html", false},
-                                           OriginCase{"app://evil.example/index.html", false},
-                                           OriginCase{"app://lectaria.evil.example/index.html", false},
-                                           OriginCase{"app:///index.html", false},
-                                           OriginCase{"http://lectaria/index.html", false},
-                                           OriginCase{"https://example.com/", false},
-                                           OriginCase{"http://localhost:5173/", false},
-                                           OriginCase{"file:///index.html", false},
-                                           OriginCase{"about:blank", false},
-                                           OriginCase{"data:text/html,<p>hi</p>", false},
-                                           OriginCase{"not an address", false},
-                                           OriginCase{"", false},
-                                           OriginCase{nullptr, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, AppOriginTest,
+    ::testing::Values(
+        OriginCase{"app://lectaria/index.html", true}, OriginCase{"app://lectaria/", true},
+        OriginCase{"app://lectaria/assets/index.js?v=1#top", true}, OriginCase{"app://lectaria:80/index.html", false},
+        OriginCase{"app://user@lectaria/index.html", false},
+        OriginCase{"app://lectaria@evil.example/index.html", false}, OriginCase{"app://evil.example/index.html", false},
+        OriginCase{"app://lectaria.evil.example/index.html", false}, OriginCase{"app:///index.html", false},
+        OriginCase{"http://lectaria/index.html", false}, OriginCase{"https://example.com/", false},
+        OriginCase{"http://localhost:5173/", false}, OriginCase{"file:///index.html", false},
+        OriginCase{"about:blank", false}, OriginCase{"data:text/html,<p>hi</p>", false},
+        OriginCase{"not an address", false}, OriginCase{"", false}, OriginCase{nullptr, false}));
 
 TEST(AppOrigin, TheWindowOpensAnAddressItCountsAsItsOwn) { EXPECT_TRUE(is_app_page(page_uri())); }
 
