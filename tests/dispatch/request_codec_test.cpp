@@ -71,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"number_overflow", R"({"cmd": "x", "args": 1e400})", nullptr, kMalformedRequestText}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RequestCodec, TheRefusalNamesTheLimitItApplies) {
+    EXPECT_NE(std::string(kRequestTooDeepText).find(" " + std::to_string(kMaxRequestDepth) + " "), std::string::npos);
+}
+
 TEST(RequestCodec, KeepsAnIntegerBeyondSixtyFourBitsAsItsDigits) {
     const auto request = parse_request(R"({"cmd": "get_chapter", "args": {"chapter": -18446744073709551616}})");
     ASSERT_TRUE(request);
