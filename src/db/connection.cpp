@@ -4,10 +4,14 @@
 
 namespace lectaria {
 
+std::string plain_file_name(const std::string& path) {
+    return path.empty() || path.front() == '/' ? path : "./" + path;
+}
+
 Result<Connection> Connection::open(const std::string& path) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(plain_file_name(path).c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
@@ -114,5 +118,7 @@ void Connection::give_back(void* owner, std::string sql, sqlite3_stmt* statement
 }
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+int Connection::last_error_code() const { return sqlite3_extended_errcode(db_); }
 
 }  // namespace lectaria

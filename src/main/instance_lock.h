@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "db/app_folders.h"
+
 namespace lectaria {
 
 inline constexpr const char* kAlreadyRunningText = "Lectaria is already running.";
@@ -15,6 +17,9 @@ public:
     // Nothing when another process holds the lock. Where no lock file can be made
     // at all, an unheld lock: opening the database then reports the folder's fault.
     static std::optional<InstanceLock> acquire(const std::string& data_folder);
+    // The lock of the folders' data folder; an unheld one when it is unknown.
+    // Every program that opens the database (the GUI and lectaria-ipc) takes it.
+    static std::optional<InstanceLock> acquire(const AppFolders& folders);
 
     InstanceLock(InstanceLock&& other) noexcept;
     InstanceLock& operator=(InstanceLock&& other) noexcept;

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/process.h"
 #include "support/fixture_database.h"
+#include "support/ipc_tool.h"
 #include "support/temp_folder.h"
 
 namespace lectaria {
@@ -24,22 +24,12 @@ protected:
     };
 
     Run run(const std::string& requests) {
-        const fs::path errors = folder / "stderr.txt";
-        auto child = Process::start({{"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, errors.string()},
-                                     {{"LECTARIA_RESOURCE_DIR", (folder / "res").string()},
-                                      {"XDG_DATA_HOME", (folder / "xdg").string()}},
-                                     true,
-                                     true});
-        EXPECT_TRUE(child);
-        (void)child->write_stdin(requests);
-        child->close_stdin();
-        Run result;
-        while (auto line = child->read_line()) {
-            result.answers.push_back(json::parse(*line));
-        }
-        result.exit_code = child->wait().code;
-        result.stderr_text = testing::read_file(errors);
-        return result;
+        const auto tool = testing::run_ipc_tool({{{"LECTARIA_RESOURCE_DIR", (folder / "res").string()},
+                                                  {"XDG_DATA_HOME", (folder / "xdg").string()}},
+                                                 requests,
+                                                 std::nullopt},
+                                                folder / "stderr.txt");
+        return {tool.answers, tool.stderr_text, tool.status.code};
     }
 
     testing::TempFolder folder;
