@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace lectaria {
 
 std::string plain_file_name(const std::string& path) {
@@ -120,5 +122,14 @@ void Connection::give_back(void* owner, std::string sql, sqlite3_stmt* statement
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
 int Connection::last_error_code() const { return sqlite3_extended_errcode(db_); }
+
+Error Connection::with_system_reason(Error error) const {
+    const int primary = last_error_code() & 0xff;
+    const int system = sqlite3_system_errno(db_);
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && system != 0) {
+        error.text += std::string(": ") + std::strerror(system);
+    }
+    return error;
+}
 
 }  // namespace lectaria

@@ -38,6 +38,17 @@ public:
     std::int64_t last_insert_rowid() const;
     // SQLite's extended code of the last failure on this connection.
     int last_error_code() const;
+    // The failure's text, with the file system's reason added when SQLite's
+    // own text hides it (an I/O error that is in truth a full disk, say).
+    Error with_system_reason(Error error) const;
+    // A Result of work on this connection, its failure text explained so.
+    template <typename R>
+    R explained(R result) const {
+        if (!result) {
+            return with_system_reason(std::move(result).error());
+        }
+        return result;
+    }
     sqlite3* handle() const { return db_; }
     std::size_t cached_statement_count() const { return cache_.size(); }
 

@@ -49,7 +49,7 @@ Status write_database_copy(Connection& source, const fs::path& target) {
     auto temporary = TRY(TemporaryFile::create(target.parent_path(), target.filename().string()));
     {
         auto destination = TRY(Connection::open(temporary.path().string()));
-        TRY(run_online_backup(source, destination));
+        TRY(destination.explained(run_online_backup(source, destination)));
     }
     return temporary.replace(target);
 }

@@ -44,7 +44,7 @@ Result<OldCopy> open_old_copy(const fs::path& working) {
         case SQLITE_NOTADB:
             return OldCopy{OldCopyKind::NoDatabase, std::nullopt};
         default:
-            return std::move(mode).error();
+            return connection.with_system_reason(std::move(mode).error());
         }
     }
     if ((*mode)["mode"] != "delete") {
@@ -112,7 +112,7 @@ private:
         if (file_exists(files_.working) && !TRY(save_old_copy())) {
             return Built::KeepWorkingCopy;
         }
-        TRY(prepare_fresh_copy(connection));
+        TRY(connection.explained(prepare_fresh_copy(connection)));
         fault_point("fresh-copy-migrated");
         Built built = Built::WithoutRestore;
         if (file_exists(files_.userdata)) {
@@ -128,7 +128,7 @@ private:
                 fault_point("user-data-restored");
             }
         }
-        TRY(check_content_database(connection));
+        TRY(connection.explained(check_content_database(connection)));
         return built;
     }
 
