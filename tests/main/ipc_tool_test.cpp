@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "main/instance_lock.h"
 #include "support/fixture_database.h"
 #include "support/ipc_tool.h"
 #include "support/temp_folder.h"
@@ -61,6 +62,18 @@ TEST_F(IpcToolTest, StartUpWithoutAnyDatabaseFailsWithTheHookText) {
                                   "Please reinstall the application.\n";
     ASSERT_GE(result.stderr_text.size(), last_line.size());
     EXPECT_EQ(result.stderr_text.substr(result.stderr_text.size() - last_line.size()), last_line);
+}
+
+TEST_F(IpcToolTest, TakesTheProgramsInstanceLock) {
+    fs::create_directories(folder / "res" / "data");
+    testing::make_content_database(folder / "res" / "data" / "lectaria.db");
+    const auto held = InstanceLock::acquire((folder / "xdg" / "org.lectaria.Lectaria").string());
+    ASSERT_TRUE(held && held->held());
+    const auto result = run("{\"cmd\": \"get_setting\", \"args\": {\"key\": \"theme\"}}\n");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(result.answers.empty());
+    EXPECT_EQ(result.stderr_text, "Lectaria is already running.\n");
+    EXPECT_FALSE(fs::exists(folder / "xdg" / "org.lectaria.Lectaria" / "lectaria.db"));
 }
 
 }  // namespace
