@@ -67,6 +67,7 @@ Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) 
     const WorkingFiles files(data_folder);
     files.restrict_to_owner();
     remove_stale_temporaries(data_folder, WorkingFiles::kWorkingName);
+    remove_quietly(data_folder / "lectaria.db.partial");  // the one fixed temporary name of earlier versions
     const auto shipped = find_shipped_db(folders);
 
     // Decided before a leftover restore writes to the working copy and so moves its time.
