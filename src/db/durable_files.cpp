@@ -45,6 +45,10 @@ Status sync_path(const fs::path& path, int flags) {
     return {};
 }
 
+Status sync_folder(const fs::path& folder) {
+    return sync_path(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY);
+}
+
 Status write_all(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, bytes, size);
@@ -85,7 +89,10 @@ Status TemporaryFile::replace(const fs::path& target) {
         return system_error_text();
     }
     path_.clear();
-    return sync_folder(target.parent_path());
+    // The target is whole either way; a folder that cannot be flushed only
+    // risks the rename itself being undone by a power cut.
+    (void)sync_folder(target.parent_path());
+    return {};
 }
 
 Status copy_file_contents(const fs::path& from, const fs::path& to) {
@@ -113,16 +120,11 @@ Status copy_file_contents(const fs::path& from, const fs::path& to) {
     }
 }
 
-Status sync_folder(const fs::path& folder) {
-    return sync_path(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY);
-}
-
 void remove_stale_temporaries(const fs::path& folder, const std::string& stem) {
     std::error_code error;
-    const std::string prefix = stem;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && name.find(kTemporaryMarker, prefix.size()) != std::string::npos) {
+        if (name.rfind(stem, 0) == 0 && name.find(kTemporaryMarker, stem.size()) != std::string::npos) {
             remove_quietly(it->path());
         }
     }

@@ -35,8 +35,6 @@ private:
 // Copies the bytes of `from` into the existing file `to`, which is truncated first.
 Status copy_file_contents(const std::filesystem::path& from, const std::filesystem::path& to);
 
-Status sync_folder(const std::filesystem::path& folder);
-
 // Removes what a process that ended mid-way left of its temporary files (and of
 // their SQLite journals). Only one process at a time may refresh the folder: the
 // instance lock sees to that.
