@@ -49,6 +49,8 @@ Status write_database_copy(Connection& source, const fs::path& target) {
     auto temporary = TRY(TemporaryFile::create(target.parent_path(), target.filename().string()));
     {
         auto destination = TRY(Connection::open(temporary.path().string()));
+        // Flushed once, as a whole, by the replace below.
+        TRY(destination.execute_batch("PRAGMA synchronous=OFF"));
         TRY(destination.explained(run_online_backup(source, destination)));
     }
     return temporary.replace(target);

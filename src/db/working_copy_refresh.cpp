@@ -172,9 +172,11 @@ private:
 
     // The fresh copy is built in rollback-journal mode, so that every commit is
     // in the file itself and no log of its own is left behind by the rename;
-    // opening the working copy switches it to the write-ahead log.
+    // opening the working copy switches it to the write-ahead log. Its commits
+    // need not reach the disk one by one: the whole file is flushed before the
+    // rename, and a crash before that leaves only a temporary file.
     static Status prepare_fresh_copy(Connection& connection) {
-        TRY(connection.execute_batch("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON;"));
+        TRY(connection.execute_batch("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=ON;"));
         return run_migrations(connection);
     }
 
