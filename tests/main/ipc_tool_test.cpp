@@ -4,8 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/process.h"
+#include "main/instance_lock.h"
 #include "support/fixture_database.h"
+#include "support/ipc_tool.h"
 #include "support/temp_folder.h"
 
 namespace lectaria {
@@ -24,22 +25,12 @@ protected:
     };
 
     Run run(const std::string& requests) {
-        const fs::path errors = folder / "stderr.txt";
-        auto child = Process::start({{"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, errors.string()},
-                                     {{"LECTARIA_RESOURCE_DIR", (folder / "res").string()},
-                                      {"XDG_DATA_HOME", (folder / "xdg").string()}},
-                                     true,
-                                     true});
-        EXPECT_TRUE(child);
-        (void)child->write_stdin(requests);
-        child->close_stdin();
-        Run result;
-        while (auto line = child->read_line()) {
-            result.answers.push_back(json::parse(*line));
-        }
-        result.exit_code = child->wait().code;
-        result.stderr_text = testing::read_file(errors);
-        return result;
+        const auto tool = testing::run_ipc_tool({{{"LECTARIA_RESOURCE_DIR", (folder / "res").string()},
+                                                  {"XDG_DATA_HOME", (folder / "xdg").string()}},
+                                                 requests,
+                                                 std::nullopt},
+                                                folder / "stderr.txt");
+        return {tool.answers, tool.stderr_text, tool.status.code};
     }
 
     testing::TempFolder folder;
@@ -91,6 +82,18 @@ TEST_F(IpcToolTest, StartUpWithoutAnyDatabaseFailsWithTheHookText) {
                                   "Please reinstall the application.\n";
     ASSERT_GE(result.stderr_text.size(), last_line.size());
     EXPECT_EQ(result.stderr_text.substr(result.stderr_text.size() - last_line.size()), last_line);
+}
+
+TEST_F(IpcToolTest, TakesTheProgramsInstanceLock) {
+    fs::create_directories(folder / "res" / "data");
+    testing::make_content_database(folder / "res" / "data" / "lectaria.db");
+    const auto held = InstanceLock::acquire((folder / "xdg" / "org.lectaria.Lectaria").string());
+    ASSERT_TRUE(held && held->held());
+    const auto result = run("{\"cmd\": \"get_setting\", \"args\": {\"key\": \"theme\"}}\n");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(result.answers.empty());
+    EXPECT_EQ(result.stderr_text, "Lectaria is already running.\n");
+    EXPECT_FALSE(fs::exists(folder / "xdg" / "org.lectaria.Lectaria" / "lectaria.db"));
 }
 
 }  // namespace

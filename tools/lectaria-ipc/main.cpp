@@ -16,6 +16,7 @@
 #include "dispatch/request_codec.h"
 #include "main/app_paths.h"
 #include "main/command_registration.h"
+#include "main/instance_lock.h"
 #include "main/setup_application.h"
 
 namespace {
@@ -57,9 +58,17 @@ int main(int argc, char** argv) {
     if (const char* folder = std::getenv("LECTARIA_RESOURCE_DIR")) {
         resources = folder;
     }
+    const auto folders = lectaria::locate_app_folders(resources);
+    // The same lock as the program's: two processes must never refresh or write
+    // the same database at once.
+    const auto instance_lock = lectaria::InstanceLock::acquire(folders);
+    if (!instance_lock) {
+        std::cerr << lectaria::kAlreadyRunningText << std::endl;
+        return 1;
+    }
     lectaria::StateRegistry states;
     lectaria::ShellHandle shell(std::make_shared<StdoutEvents>());
-    if (auto ready = lectaria::setup_application(states, lectaria::locate_app_folders(resources), shell); !ready) {
+    if (auto ready = lectaria::setup_application(states, folders, shell); !ready) {
         std::cerr << lectaria::kSetupFailurePrefix << ready.error().text << std::endl;
         return 1;
     }
