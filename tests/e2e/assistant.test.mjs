@@ -4,7 +4,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { launchApp, makeSandbox, waitUntil } from './support/app.mjs';
 import { startFakeEngine } from './support/fake-engine.mjs';
-import { clickByText, find, findByText } from './support/page.mjs';
+import { clickByText, find, findByText, waitForChapter } from './support/page.mjs';
 
 // An AI request runs on the command thread, never the window's: while the
 // engine takes its time, the window paints, scrolls and answers clicks.
@@ -21,12 +21,18 @@ test('the window stays responsive while an AI request is in flight', async (t) =
   const sandbox = await makeSandbox();
   const app = await launchApp(sandbox, { env: { LECTARIA_TEST_OLLAMA_PORT: String(slow.port) } });
   t.after(async () => {
+    // A request still held would keep the program's command thread, and its exit, waiting.
+    await writeFile(gatePath, '');
     await app.quit();
     await sandbox.remove();
     await slow.stop();
   });
   const { driver } = app;
   await find(driver, '.book-list-item');
+  // A chapter longer than the window, to scroll while the request is held.
+  await clickByText(driver, '.book-list-item-name', 'Alma');
+  await clickByText(driver, '.chapter-grid-btn', '32');
+  await waitForChapter(driver, 'Alma 32');
 
   await driver.executeScript(`
     window.__aiAnswer = undefined;
@@ -43,14 +49,16 @@ test('the window stays responsive while an AI request is in flight', async (t) =
   assert.equal(frames, 10);
   assert.ok((await driver.takeScreenshot()).length > 1000);
 
-  // Scrolls: the book list moves and reports its scroll.
+  // Scrolls: the chapter moves and reports its scroll.
   const scrolled = await driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
-    const list = [...document.querySelectorAll('*')].find((e) => e.scrollHeight > e.clientHeight + 50 &&
-      getComputedStyle(e).overflowY.match(/auto|scroll/));
-    if (!list) { done(-1); return; }
-    list.addEventListener('scroll', () => done(list.scrollTop), { once: true });
-    list.scrollTop = 120;`);
+    const scroller = [document.scrollingElement, ...document.querySelectorAll('*')].find((e) =>
+      e.scrollHeight > e.clientHeight + 200 && (e === document.scrollingElement ||
+        /auto|scroll/.test(getComputedStyle(e).overflowY)));
+    if (!scroller) { done(-1); return; }
+    (scroller === document.scrollingElement ? window : scroller)
+      .addEventListener('scroll', () => done(scroller.scrollTop), { once: true });
+    scroller.scrollTop = 150;`);
   assert.ok(scrolled > 0, `scrolled to ${scrolled}`);
 
   // Answers clicks: a book opens its chapter grid.
