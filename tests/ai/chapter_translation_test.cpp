@@ -45,14 +45,9 @@ json alma_40_answer(bool from_cache, int translated) {
     return {{"from_cache", from_cache}, {"translations", entries}};
 }
 
-class TranslationTest : public testing::LibraryTest<> {
+class TranslationTest : public testing::LibraryTest<testing::EngineTest<>> {
 protected:
-    void SetUp() override {
-#ifndef LECTARIA_TEST_BUILD
-        GTEST_SKIP() << "the fake engine needs a test build (-DLECTARIA_TEST_BUILD=ON)";
-#endif
-        testing::add_faith_and_hope_verses(h);
-    }
+    TranslationTest() { testing::add_faith_and_hope_verses(h); }
 
     json translate(const std::string& language = "Spanish") {
         return h.value("translate_chapter", {{"book", "Alma"}, {"chapter", 40}, {"targetLanguage", language}});

@@ -17,14 +17,7 @@ namespace {
 using nlohmann::json;
 using testing::FakeEngine;
 
-class EngineClientTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-#ifndef LECTARIA_TEST_BUILD
-        GTEST_SKIP() << "the fake engine needs a test build (-DLECTARIA_TEST_BUILD=ON)";
-#endif
-    }
-};
+using EngineClientTest = testing::EngineTest<>;
 
 json generate_answer(const json& answer) { return json{{"/api/generate", json::array({answer})}}; }
 

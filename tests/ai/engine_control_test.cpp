@@ -43,15 +43,8 @@ const json kTagsWithModel = {{"/api/tags", {{{"body", R"({"models":[{"name":"mis
 
 // The commands with no engine program anywhere: the search path holds only the
 // system's programs and HOME is an empty folder.
-class EngineControlTest : public testing::LibraryTest<> {
+class EngineControlTest : public testing::LibraryTest<testing::EngineTest<>> {
 protected:
-    void SetUp() override {
-#ifndef LECTARIA_TEST_BUILD
-        GTEST_SKIP() << "the fake engine needs a test build (-DLECTARIA_TEST_BUILD=ON)";
-#endif
-        testing::point_engine_at(testing::closed_port());
-    }
-
     // An executable "ollama" in a folder put first on the search path.
     fs::path install_engine_program(const std::string& body) {
         fs::create_directories(folder / "bin");

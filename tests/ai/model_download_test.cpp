@@ -31,15 +31,8 @@ bool is_last_event(const json& payload) {
 
 json pull_script(std::vector<json> answers) { return {{"/api/pull", std::move(answers)}}; }
 
-class ModelDownloadTest : public ::testing::Test {
+class ModelDownloadTest : public testing::EngineTest<> {
 protected:
-    void SetUp() override {
-#ifndef LECTARIA_TEST_BUILD
-        GTEST_SKIP() << "the fake engine needs a test build (-DLECTARIA_TEST_BUILD=ON)";
-#endif
-        testing::point_engine_at(testing::closed_port());
-    }
-
     // The payloads of one download, through its last event, once its thread has ended.
     std::vector<json> download_events(std::size_t downloads = 1) {
         const auto events = recorder->wait_until([&](const auto& all) {

@@ -24,14 +24,9 @@ const std::string kHead =
 
 const json kAnswers = {{"/api/generate", {{{"body", R"({"response":"Faith precedes the miracle."})"}}}}};
 
-class QuestionTest : public testing::LibraryTest<> {
+class QuestionTest : public testing::LibraryTest<testing::EngineTest<>> {
 protected:
-    void SetUp() override {
-#ifndef LECTARIA_TEST_BUILD
-        GTEST_SKIP() << "the fake engine needs a test build (-DLECTARIA_TEST_BUILD=ON)";
-#endif
-        testing::add_faith_and_hope_verses(h);
-    }
+    QuestionTest() { testing::add_faith_and_hope_verses(h); }
 
     // The passage lines of the one prompt the engine received.
     std::vector<std::string> context_lines(const FakeEngine& engine, const std::string& question) {

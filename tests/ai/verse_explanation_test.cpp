@@ -18,14 +18,9 @@ const std::string kHead =
 
 const json kAnswers = {{"/api/generate", {{{"body", R"({"response":"A hopeful word."})"}}}}};
 
-class ExplanationTest : public testing::LibraryTest<> {
+class ExplanationTest : public testing::LibraryTest<testing::EngineTest<>> {
 protected:
-    void SetUp() override {
-#ifndef LECTARIA_TEST_BUILD
-        GTEST_SKIP() << "the fake engine needs a test build (-DLECTARIA_TEST_BUILD=ON)";
-#endif
-        testing::add_faith_and_hope_verses(h);
-    }
+    ExplanationTest() { testing::add_faith_and_hope_verses(h); }
 };
 
 TEST_F(ExplanationTest, TheHeadIs186Bytes) { EXPECT_EQ(kHead.size(), 186u); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,6 +42,19 @@ private:
 void point_engine_at(std::uint16_t port);
 // A loopback port that nothing listens on (just freed).
 std::uint16_t closed_port();
+
+// A test whose program talks to our fake engine, which only a test build
+// allows. It starts with nothing listening on the engine port.
+template <typename Base = ::testing::Test>
+class EngineTest : public Base {
+protected:
+    void SetUp() override {
+#ifndef LECTARIA_TEST_BUILD
+        GTEST_SKIP() << "the fake engine needs a test build (-DLECTARIA_TEST_BUILD=ON)";
+#endif
+        point_engine_at(closed_port());
+    }
+};
 
 // Starts the fake engine program as `ollama serve` would run, for the start command.
 std::string fake_engine_command(std::uint16_t port, const std::filesystem::path& script,
