@@ -67,10 +67,10 @@ TEST_F(EngineClientTest, EmptyBodyNamesAnUnexpectedEndOfInput) {
 
 TEST_F(EngineClientTest, NoCurlOnTheSearchPath) {
     testing::TempFolder empty;
-    const std::string saved = std::getenv("PATH");
-    ::setenv("PATH", empty.path().c_str(), 1);
-    const auto reply = ollama_generate(generation_request("Why?", kQuestionOptions));
-    ::setenv("PATH", saved.c_str(), 1);
+    const auto reply = [&] {
+        const testing::ScopedVariable path("PATH", empty.path().string());
+        return ollama_generate(generation_request("Why?", kQuestionOptions));
+    }();
     ASSERT_FALSE(reply);
     const std::string& text = reply.error().text;
     EXPECT_EQ(text.rfind("Failed to call Ollama: ", 0), 0u) << text;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,28 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::FakeEngine;
-
-// Sets an environment variable for the rest of a test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            saved_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (saved_) {
-            ::setenv(name_, saved_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
 
 const json kTagsWithModel = {{"/api/tags", {{{"body", R"({"models":[{"name":"mistral:7b"}]})"}}}}};
 
@@ -58,9 +34,9 @@ protected:
 
     int started_engine_pid() const { return std::stoi(testing::read_file(folder / "pid")); }
 
-    ScopedVariable home_{"HOME", (folder / "home").string()};
-    ScopedVariable system_path_{"PATH", "/usr/bin:/bin"};
-    std::optional<ScopedVariable> path_;
+    testing::ScopedVariable home_{"HOME", (folder / "home").string()};
+    testing::ScopedVariable system_path_{"PATH", "/usr/bin:/bin"};
+    std::optional<testing::ScopedVariable> path_;
 };
 
 TEST_F(EngineControlTest, StatusAndInstalledChecksByWhatAnswersOnThePort) {
@@ -125,7 +101,7 @@ TEST_F(EngineControlTest, WhichNamingAMissingPathIsIgnored) {
     fs::create_directories(folder / "bin");
     testing::write_file(folder / "bin" / "which", "#!/bin/sh\necho /no/such/ollama\n");
     fs::permissions(folder / "bin" / "which", fs::perms::owner_all);
-    ScopedVariable path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
+    testing::ScopedVariable path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
     EXPECT_EQ(h.error("install_ollama"), "Visit ollama.com to download.");
 }
 

@@ -114,6 +114,18 @@ TEST_F(ModelDownloadTest, EndingsThatAreNotSuccess) {
     }
 }
 
+TEST_F(ModelDownloadTest, NoCurlToStart) {
+    testing::TempFolder empty;
+    const testing::ScopedVariable path("PATH", empty.path().string());
+    EXPECT_EQ(pull("mistral:7b")["status"], "pulling");
+    const auto events = download_events();
+    ASSERT_EQ(events.size(), 1u);
+    const std::string message = events[0]["message"];
+    EXPECT_EQ(message.rfind("Failed to start: ", 0), 0u) << message;
+    EXPECT_NE(message.find("curl"), std::string::npos) << message;
+    EXPECT_EQ(events[0], event(0, message, 0, "error", 0));
+}
+
 // The error ends the download at once; curl, still connected, is let go and
 // reaped when it ends; a new download can start straight away.
 TEST_F(ModelDownloadTest, AnErrorLineEndsTheDownload) {

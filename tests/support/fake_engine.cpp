@@ -75,6 +75,21 @@ std::uint16_t closed_port() {
     return ntohs(address.sin_port);
 }
 
+ScopedVariable::ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+        saved_ = old;
+    }
+    ::setenv(name, value.c_str(), 1);
+}
+
+ScopedVariable::~ScopedVariable() {
+    if (saved_) {
+        ::setenv(name_, saved_->c_str(), 1);
+    } else {
+        ::unsetenv(name_);
+    }
+}
+
 std::string fake_engine_command(std::uint16_t port, const fs::path& script, const fs::path& log) {
     return std::string("'") + LECTARIA_FAKE_OLLAMA + "' --port " + std::to_string(port) + " --script '" +
            script.string() + "' --log '" + log.string() + "'";

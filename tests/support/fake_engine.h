@@ -56,6 +56,19 @@ protected:
     }
 };
 
+// Sets an environment variable until the end of its scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
 // Starts the fake engine program as `ollama serve` would run, for the start command.
 std::string fake_engine_command(std::uint16_t port, const std::filesystem::path& script,
                                 const std::filesystem::path& log);
