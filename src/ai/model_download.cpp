@@ -1,7 +1,6 @@
 #include "ai/model_download.h"
 
 #include <atomic>
-#include <optional>
 #include <system_error>
 #include <thread>
 

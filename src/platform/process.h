@@ -48,7 +48,7 @@ public:
     Process& operator=(const Process&) = delete;
     ~Process();
 
-    // One line of the merged output without its line break; nothing at the end.
+    // One line of the captured output without its line break; nothing at the end.
     std::optional<std::string> read_line();
     Status write_stdin(const std::string& bytes);
     // Feeds `input` (when stdin is a pipe) while draining the output, then waits.
