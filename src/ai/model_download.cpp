@@ -60,7 +60,7 @@ void follow_model_pull(const std::string& model, const ShellHandle& shell) {
             emit(shell, *step.event);
         }
         if (step.error) {
-            // curl is let go unwaited; with its output closed it ends, and GLib reaps it.
+            // curl is let go unwaited and unkilled; GLib reaps it whenever it ends.
             emit(shell, pull_error_event("Pull failed: " + *step.error));
             return;
         }
