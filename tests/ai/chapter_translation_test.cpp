@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,15 @@ TEST_F(TranslationTest, Failures) {
     testing::point_engine_at(testing::closed_port());
     EXPECT_EQ(h.error("translate_chapter", {{"book", "Alma"}, {"chapter", 40}, {"targetLanguage", "German"}}),
               "Ollama request failed. Is the AI engine running?");
+}
+
+TEST_F(TranslationTest, APoisonedLockFailsBeforeAnyRequest) {
+    EXPECT_THROW(h.database().with_connection([](Connection&) -> Status { throw std::runtime_error("inside"); }),
+                 std::runtime_error);
+    FakeEngine engine(kEcho);
+    EXPECT_EQ(h.error("translate_chapter", {{"book", "Alma"}, {"chapter", 40}, {"targetLanguage", "German"}}),
+              "poisoned lock: another task failed inside");
+    EXPECT_TRUE(engine.requests().empty());
 }
 
 // A failed cache write costs only a later request; the answer still carries the translation.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,27 @@ TEST_F(QuestionTest, EngineOutcomes) {
     }
     testing::point_engine_at(testing::closed_port());
     EXPECT_EQ(h.error("ai_query", {{"prompt", "condemn"}}), "Ollama request failed. Is the AI engine running?");
+}
+
+// A step that fails adds nothing; the others and the engine request still run.
+TEST_F(QuestionTest, AFailingStepAddsNothing) {
+    testing::exec_on(h, "UPDATE verses SET reference = 5 WHERE id = 6");  // John 3:17, found by "condemn"
+    FakeEngine engine(kAnswers);
+    EXPECT_EQ(h.value("ai_query", {{"prompt", "condemn"}})["context_verses_used"], 0);
+    EXPECT_EQ(h.value("ai_query", {{"prompt", "condemn"}, {"contextBook", "Alma"}, {"contextChapter", 32}})
+                  ["context_verses_used"],
+              2);
+    EXPECT_EQ(engine.bodies("/api/generate").size(), 2u);
+}
+
+// Each step meets the poisoned lock and is skipped; only the engine can fail the command.
+TEST_F(QuestionTest, APoisonedLockLeavesTheQuestionWithoutContext) {
+    EXPECT_THROW(h.database().with_connection([](Connection&) -> Status { throw std::runtime_error("inside"); }),
+                 std::runtime_error);
+    FakeEngine engine(kAnswers);
+    EXPECT_EQ(h.value("ai_query", {{"prompt", "faith and hope"}, {"contextBook", "Alma"}, {"contextChapter", 40}}),
+              json({{"context_verses_used", 0}, {"model", "mistral:7b"}, {"response", "Faith precedes the miracle."}}));
+    EXPECT_EQ(context_lines(engine, "faith and hope"), std::vector<std::string>{});
 }
 
 // The database stays free for other commands while the engine works.

@@ -96,6 +96,12 @@ TEST_F(ExplanationTest, Answer) {
 
 TEST_F(ExplanationTest, Failures) {
     {
+        testing::exec_on(h, "UPDATE verses SET text = NULL WHERE id = 7");
+        FakeEngine engine(kAnswers);
+        EXPECT_EQ(h.error("ai_explain", {{"verseId", 7}}), "Invalid column type Null at index: 0, name: text");
+        EXPECT_TRUE(engine.requests().empty());
+    }
+    {
         FakeEngine engine(kAnswers);
         EXPECT_EQ(h.error("ai_explain", {{"verseId", 424242}}), "Query returned no rows");
         EXPECT_TRUE(engine.requests().empty());
