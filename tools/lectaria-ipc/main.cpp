@@ -1,17 +1,21 @@
 // Developer tool: serves the program's commands over stdin/stdout, one JSON
 // request per line ({"cmd": name, "args": value}), one JSON answer per line
-// ({"ok": value} or {"error": text}); events arrive as {"event", "payload"}.
+// ({"ok": value} or {"error": text}); events arrive as {"event", "payload"}
+// lines. At the end of input it waits for a running model download to end.
 // With --describe it prints the command table as JSON instead and exits.
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "ai/model_download.h"
 #include "command_description.h"
 #include "dispatch/request_codec.h"
 #include "main/app_paths.h"
@@ -80,6 +84,10 @@ int main(int argc, char** argv) {
             continue;
         }
         write_line(answer(registry, context, line));
+    }
+    // A model download reports on its own thread: stay until its last event is out.
+    while (lectaria::model_pull_in_progress()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;
 }
