@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { useFocusReturn } from './useFocusReturn';
 
 interface Props {
   verseId: number;
@@ -8,13 +9,17 @@ interface Props {
   onSave: (verseId: number, text: string, noteId: number | null) => Promise<void>;
   onDelete: (noteId: number) => void;
   onCancel: () => void;
+  /** The verse line the focus goes back to when the editor closes with the focus inside. */
+  line: () => HTMLElement | null;
 }
 
 /** The note of one verse, written under it. */
-export function NoteEditor({ verseId, initialText, noteId, onSave, onDelete, onCancel }: Props) {
+export function NoteEditor({ verseId, initialText, noteId, onSave, onDelete, onCancel, line }: Props) {
   const [text, setText] = useState(initialText);
   const [saving, setSaving] = useState(false);
   const area = useRef<HTMLTextAreaElement>(null);
+  const editor = useRef<HTMLDivElement>(null);
+  useFocusReturn(editor, line);
 
   useEffect(() => area.current?.focus(), []);
 
@@ -30,7 +35,7 @@ export function NoteEditor({ verseId, initialText, noteId, onSave, onDelete, onC
   };
 
   return (
-    <div class="note-editor" data-verse-id={verseId}>
+    <div class="note-editor" data-verse-id={verseId} ref={editor}>
       <textarea
         ref={area}
         class="note-editor-textarea"

@@ -1,4 +1,4 @@
-import { useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
 import { useEvent } from '../api/events';
 import { OrnamentalDivider } from '../icons/icons';
@@ -11,6 +11,7 @@ import { useChapterStudyData } from './useChapterStudyData';
 import { useChapterTranslation } from './useChapterTranslation';
 import { bringToMiddle, lineOfVerseId, useScrollToVerse } from './useScrollToVerse';
 import { useStudyTools } from './useStudyTools';
+import { ToolbarAnchor } from './ToolbarAnchor';
 import { VerseLine } from './VerseLine';
 import { VerseToolbar } from './VerseToolbar';
 
@@ -28,9 +29,6 @@ export interface VerseDisplayProps {
   scrollToVerse?: number | null;
   onScrolledToVerse?: () => void;
 }
-
-/** Space between a verse's top-left corner and the toolbar opened by a click. */
-const TOOLBAR_ABOVE_VERSE_PX = 44;
 
 /**
  * The chapter reader. Everything it holds (highlights, notes, translations,
@@ -57,6 +55,22 @@ function ChapterReader(props: VerseDisplayProps) {
     const line = lineOfVerseId(root.current, verseId);
     if (line) bringToMiddle(line);
   });
+
+  // Escape closes the open toolbar and note editor, pressed anywhere but in
+  // another view's field (the search input has its own Escape).
+  const toolsOpen = tools.activeVerse !== null || tools.editorVerse !== null;
+  useEffect(() => {
+    if (!toolsOpen) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      const target = event.target as Node | null;
+      if (target instanceof Element && target !== document.body && !root.current?.contains(target)) return;
+      tools.closeToolbar();
+      tools.closeEditor();
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [toolsOpen]);
 
   const hasChapter = verses.length > 0 && chapterNumber !== null;
 
@@ -107,7 +121,6 @@ function ChapterReader(props: VerseDisplayProps) {
           const note = study.notes[verse.id];
           const editorOpen = tools.editorVerse === verse.id;
           const translated = translation.language ? translation.translations[verse.id] : undefined;
-          const position = tools.toolbarPosition;
           return (
             <div key={verse.id} class="verse-block">
               <VerseLine
@@ -116,7 +129,9 @@ function ChapterReader(props: VerseDisplayProps) {
                 hasNoteMarker={!!note && !editorOpen}
                 playing={playingVerse === verse.id}
                 flashing={flashing !== null && flashing === verse.verse_number}
+                active={tools.activeVerse === verse.id}
                 onClick={() => tools.clickVerse(verse.id)}
+                onEnter={() => tools.clickVerse(verse.id, true)}
                 onMouseUp={tools.selectInVerse}
                 onNoteMarker={() => tools.toggleNote(verse.id)}
               />
@@ -126,13 +141,10 @@ function ChapterReader(props: VerseDisplayProps) {
                 </p>
               )}
               {tools.activeVerse === verse.id && (
-                <div
-                  class="verse-toolbar-anchor"
-                  style={
-                    position
-                      ? { position: 'fixed', top: `${position.top}px`, left: `${position.left}px`, zIndex: 50 }
-                      : { position: 'absolute', top: `-${TOOLBAR_ABOVE_VERSE_PX}px`, left: '0px', zIndex: 50 }
-                  }
+                <ToolbarAnchor
+                  words={tools.selectionBox}
+                  takeFocus={tools.openedByKey}
+                  line={() => lineOfVerseId(root.current, verse.id) ?? null}
                 >
                   <VerseToolbar
                     verseId={verse.id}
@@ -145,7 +157,7 @@ function ChapterReader(props: VerseDisplayProps) {
                     onShare={tools.shareVerse}
                     onClose={tools.closeToolbar}
                   />
-                </div>
+                </ToolbarAnchor>
               )}
               {editorOpen && (
                 <NoteEditor
@@ -155,6 +167,7 @@ function ChapterReader(props: VerseDisplayProps) {
                   onSave={tools.saveNote}
                   onDelete={tools.deleteNote}
                   onCancel={tools.closeEditor}
+                  line={() => lineOfVerseId(root.current, verse.id) ?? null}
                 />
               )}
             </div>
