@@ -38,7 +38,7 @@ CommandResult get_reading_progress(DatabaseState& db) {
     }
     return query_list(**lock,
                       "SELECT id, volume_abbr, book_title, chapter, last_verse, last_read FROM reading_progress"
-                      " ORDER BY last_read DESC LIMIT 20",
+                      " ORDER BY last_read DESC, id DESC LIMIT 20",
                       {},
                       {{"id", ColumnKind::Integer},
                        {"volume_abbr", ColumnKind::Text},
