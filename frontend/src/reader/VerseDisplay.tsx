@@ -57,20 +57,22 @@ function ChapterReader(props: VerseDisplayProps) {
   });
 
   // Escape closes the open toolbar and note editor, pressed anywhere but in
-  // another view's field (the search input has its own Escape).
-  const toolsOpen = tools.activeVerse !== null || tools.editorVerse !== null;
+  // another view's field (the search input has its own Escape). Listening for
+  // the reader's whole life, the key works from the moment a tool shows.
+  const current = useRef(tools);
+  current.current = tools;
   useEffect(() => {
-    if (!toolsOpen) return;
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
+      const open = current.current;
+      if (event.key !== 'Escape' || (open.activeVerse === null && open.editorVerse === null)) return;
       const target = event.target as Node | null;
       if (target instanceof Element && target !== document.body && !root.current?.contains(target)) return;
-      tools.closeToolbar();
-      tools.closeEditor();
+      open.closeToolbar();
+      open.closeEditor();
     };
     document.addEventListener('keydown', onKey);
     return () => document.removeEventListener('keydown', onKey);
-  }, [toolsOpen]);
+  }, []);
 
   const hasChapter = verses.length > 0 && chapterNumber !== null;
 
