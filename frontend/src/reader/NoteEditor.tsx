@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useFocusReturn } from './useFocusReturn';
+import { useFocusBackToVerse } from './useFocusBackToVerse';
 
 interface Props {
   verseId: number;
@@ -9,17 +9,15 @@ interface Props {
   onSave: (verseId: number, text: string, noteId: number | null) => Promise<void>;
   onDelete: (noteId: number) => void;
   onCancel: () => void;
-  /** The verse line the focus goes back to when the editor closes with the focus inside. */
-  line: () => HTMLElement | null;
 }
 
 /** The note of one verse, written under it. */
-export function NoteEditor({ verseId, initialText, noteId, onSave, onDelete, onCancel, line }: Props) {
+export function NoteEditor({ verseId, initialText, noteId, onSave, onDelete, onCancel }: Props) {
   const [text, setText] = useState(initialText);
   const [saving, setSaving] = useState(false);
   const area = useRef<HTMLTextAreaElement>(null);
   const editor = useRef<HTMLDivElement>(null);
-  useFocusReturn(editor, line);
+  useFocusBackToVerse(editor);
 
   useEffect(() => area.current?.focus(), []);
 

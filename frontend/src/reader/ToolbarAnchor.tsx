@@ -1,15 +1,13 @@
 import type { ComponentChildren } from 'preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { placeToolbar, TOOLBAR_MARGIN_PX, type Box } from './toolbarPlacement';
-import { useFocusReturn } from './useFocusReturn';
+import { useFocusBackToVerse, verseLineOf } from './useFocusBackToVerse';
 
 interface Props {
   /** The selected words relative to the verse block, or null for the whole verse line. */
   words: Box | null;
   /** Moves the focus to the toolbar's first button (it was opened from the keyboard). */
   takeFocus: boolean;
-  /** The verse line the focus goes back to when the toolbar closes with the focus inside. */
-  line: () => HTMLElement | null;
   children: ComponentChildren;
 }
 
@@ -37,9 +35,9 @@ function visibleBox(element: Element | null): Box {
  * the selected words when there is room, below otherwise, shifted left at the
  * right edge). It is positioned in the block, so it scrolls with its words.
  */
-export function ToolbarAnchor({ words, takeFocus, line, children }: Props) {
+export function ToolbarAnchor({ words, takeFocus, children }: Props) {
   const holder = useRef<HTMLDivElement>(null);
-  useFocusReturn(holder, line);
+  useFocusBackToVerse(holder);
 
   useLayoutEffect(() => {
     const element = holder.current;
@@ -48,7 +46,7 @@ export function ToolbarAnchor({ words, takeFocus, line, children }: Props) {
     const view = visibleBox(element.closest('.app-content'));
     element.style.maxWidth = `${Math.max(0, view.right - view.left - 2 * TOOLBAR_MARGIN_PX)}px`;
     const blockBox = block.getBoundingClientRect();
-    const lineBox = line()?.getBoundingClientRect();
+    const lineBox = verseLineOf(element)?.getBoundingClientRect();
     const anchor = words ?? {
       top: 0,
       left: 0,
@@ -66,7 +64,7 @@ export function ToolbarAnchor({ words, takeFocus, line, children }: Props) {
     element.style.top = `${place.top}px`;
     element.style.left = `${place.left}px`;
     if (takeFocus) element.querySelector<HTMLElement>('button')?.focus({ preventScroll: true });
-  }, [words]);
+  }, [words, takeFocus]);
 
   return (
     <div class="verse-toolbar-anchor" ref={holder}>

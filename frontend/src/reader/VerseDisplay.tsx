@@ -6,7 +6,6 @@ import { RelatedContent } from '../talks/RelatedContent';
 import { ChapterBar } from './ChapterBar';
 import { NoteEditor } from './NoteEditor';
 import { TranslationSelector } from './TranslationSelector';
-import { useAlive } from './useAlive';
 import { useChapterStudyData } from './useChapterStudyData';
 import { useChapterTranslation } from './useChapterTranslation';
 import { bringToMiddle, lineOfVerseId, useScrollToVerse } from './useScrollToVerse';
@@ -42,10 +41,9 @@ export function VerseDisplay(props: VerseDisplayProps) {
 function ChapterReader(props: VerseDisplayProps) {
   const { verses, bookTitle, chapterNumber, volumeTitle, numChapters, onChapterChange } = props;
   const root = useRef<HTMLDivElement>(null);
-  const alive = useAlive();
   const study = useChapterStudyData(bookTitle, chapterNumber);
-  const tools = useStudyTools({ ...study, verses, bookTitle, chapterNumber, alive });
-  const translation = useChapterTranslation(bookTitle, chapterNumber, alive);
+  const tools = useStudyTools({ ...study, verses, bookTitle, chapterNumber });
+  const translation = useChapterTranslation(bookTitle, chapterNumber);
   const flashing = useScrollToVerse(root, verses, props.scrollToVerse, props.onScrolledToVerse);
   const [playingVerse, setPlayingVerse] = useState<number | null>(null);
 
@@ -146,7 +144,6 @@ function ChapterReader(props: VerseDisplayProps) {
                 <ToolbarAnchor
                   words={tools.selectionBox}
                   takeFocus={tools.openedByKey}
-                  line={() => lineOfVerseId(root.current, verse.id) ?? null}
                 >
                   <VerseToolbar
                     verseId={verse.id}
@@ -169,7 +166,6 @@ function ChapterReader(props: VerseDisplayProps) {
                   onSave={tools.saveNote}
                   onDelete={tools.deleteNote}
                   onCancel={tools.closeEditor}
-                  line={() => lineOfVerseId(root.current, verse.id) ?? null}
                 />
               )}
             </div>
