@@ -24,10 +24,10 @@ export function tabOfVolume(abbreviation: string): VolumeTabKey | null {
 export async function locateBook(
   bookTitle: string,
   volumeTitle: string,
-  shown: { tab: TabKey; books: readonly SidebarEntry[] },
+  shown: { tab: TabKey; books: SidebarEntry[] },
 ): Promise<BookPlace | null> {
   const here = shown.books.find((entry) => entry.title === bookTitle && entry.volume_title === volumeTitle);
-  if (here && shown.tab in tabVolumes) return { tab: shown.tab as VolumeTabKey, books: [...shown.books], entry: here };
+  if (here && shown.tab in tabVolumes) return { tab: shown.tab as VolumeTabKey, books: shown.books, entry: here };
   try {
     const volumes = await CommandClient.getVolumes();
     const abbreviation = volumes.find((volume) => volume.title === volumeTitle)?.abbreviation;
