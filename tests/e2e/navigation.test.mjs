@@ -5,6 +5,7 @@ import {
   clickByText,
   find,
   findByText,
+  saveScreenshot,
   search,
   startProgram,
   texts,
@@ -78,6 +79,7 @@ test('a chapter of another volume shows under its own volume, with its book mark
     const list = document.querySelector('.book-list-items').getBoundingClientRect();
     return item.top >= list.top && item.bottom <= list.bottom;`);
   assert.equal(inView, true);
+  await saveScreenshot(driver, 'reader-other-volume');
   await clickByText(driver, '.chapter-nav-btn', 'Next Chapter →');
   await waitForChapter(driver, 'John 4');
 });
@@ -87,6 +89,7 @@ test('a volume tab without books in the library says so', async (t) => {
   await clickByText(driver, '.volume-nav-tab', 'COPTIC');
   assert.deepEqual(await waitForTexts(driver, '.book-list-empty', ['No books in this volume yet.']), ['No books in this volume yet.']);
   assert.deepEqual(await texts(driver, '.book-list-item'), []);
+  await saveScreenshot(driver, 'empty-volume');
   // Back on a volume with books, the list is there again.
   await clickByText(driver, '.volume-nav-tab', 'BOOK OF MORMON');
   await findByText(driver, '.book-list-item-name', 'Alma');
@@ -115,6 +118,7 @@ test('a search without hits says so and clears the results of the one before', a
   assert.deepEqual(await texts(driver, '.book-list-title'), ['Results (0)']);
   assert.deepEqual(await texts(driver, '.search-dropdown'), []);
   assert.deepEqual(await texts(driver, '.book-list-item.active'), []);
+  await saveScreenshot(driver, 'search-no-hits');
 });
 
 test('"Continue reading" names the chapter read last, also of two read within one second', async (t) => {
