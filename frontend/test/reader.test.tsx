@@ -366,7 +366,7 @@ describe('the toolbar by keyboard', () => {
     expect(document.activeElement).toBe(line(101));
   });
 
-  it('closes the toolbar and the note editor on Escape, but not on Escape in a field of another view', async () => {
+  it('closes the toolbar, then the note editor, on Escape, but not on Escape in a field of another view', async () => {
     await mountReader();
     const outside = document.body.appendChild(document.createElement('input'));
     line(102).focus();
@@ -381,6 +381,13 @@ describe('the toolbar by keyboard', () => {
     fireEvent.click(screen.getByTitle('Add note'));
     const area = document.querySelector<HTMLTextAreaElement>('.note-editor-textarea')!;
     fireEvent.input(area, { target: { value: 'half a thought' } });
+    // A toolbar opened meanwhile goes first; the editor keeps its text.
+    line(101).focus();
+    key(line(101), 'Enter');
+    key(document.activeElement!, 'Escape');
+    expect(toolbar()).toBeNull();
+    expect(document.querySelector<HTMLTextAreaElement>('.note-editor-textarea')!.value).toBe('half a thought');
+    // In the editor, Escape is its Cancel.
     key(area, 'Escape');
     expect(document.querySelector('.note-editor')).toBeNull();
     expect(bridge.argsOf('add_note')).toEqual([]);

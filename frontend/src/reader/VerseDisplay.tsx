@@ -54,9 +54,11 @@ function ChapterReader(props: VerseDisplayProps) {
     if (line) bringToMiddle(line);
   });
 
-  // Escape closes the open toolbar and note editor, pressed anywhere but in
-  // another view's field (the search input has its own Escape). Listening for
-  // the reader's whole life, the key works from the moment a tool shows.
+  // Escape closes the reader's tools one at a time, the toolbar first: in the
+  // note editor it is the editor's Cancel, elsewhere in the reader (or with
+  // the focus nowhere) it closes the toolbar, else the editor. Fields of other
+  // views keep their own Escape. Listening for the reader's whole life, the
+  // key works from the moment a tool shows.
   const current = useRef(tools);
   current.current = tools;
   useEffect(() => {
@@ -65,8 +67,11 @@ function ChapterReader(props: VerseDisplayProps) {
       if (event.key !== 'Escape' || (open.activeVerse === null && open.editorVerse === null)) return;
       const target = event.target as Node | null;
       if (target instanceof Element && target !== document.body && !root.current?.contains(target)) return;
-      open.closeToolbar();
-      open.closeEditor();
+      if (open.activeVerse !== null && !(target instanceof Element && target.closest('.note-editor'))) {
+        open.closeToolbar();
+      } else {
+        open.closeEditor();
+      }
     };
     document.addEventListener('keydown', onKey);
     return () => document.removeEventListener('keydown', onKey);
