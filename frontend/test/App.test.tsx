@@ -275,17 +275,16 @@ describe('App: a chapter opened by reference is placed in the library', () => {
   };
   const breadcrumb = () => document.querySelector('.verse-breadcrumb')!.textContent;
   const chapterBar = () => document.querySelector('.chapter-nav-info')?.textContent ?? null;
-  const resume = async (bookTitle: string, chapter: number) => {
+  /** Starts the page with `bookTitle chapter` as the last chapter read and opens it with "Continue reading". */
+  const resume = async (bookTitle: string, chapter: number, overrides: Record<string, CommandHandler> = {}) => {
+    const progress = { id: 1, volume_abbr: 'BOOK OF MORMON', book_title: bookTitle, chapter, last_verse: null, last_read: 5 };
+    await startApp({ ...reader, get_reading_progress: () => [progress], ...overrides });
     fireEvent.click(screen.getByText('Continue reading'));
     await settle();
     expect(document.querySelector('.verse-header')!.textContent).toBe(`${bookTitle} ${chapter}`);
   };
 
   it('as a chapter of its book in the tab shown, with chapter bar, book link and marked book', async () => {
-    await startApp({
-      ...reader,
-      get_reading_progress: () => [{ id: 1, volume_abbr: 'BOOK OF MORMON', book_title: 'Alma', chapter: 2, last_verse: null, last_read: 5 }],
-    });
     await resume('Alma', 2);
     expect(breadcrumb()).toBe('BOOK OF MORMON›Alma›Chapter 2');
     expect(activeEntry()).toBe('AlmaCh. 2');
@@ -301,10 +300,6 @@ describe('App: a chapter opened by reference is placed in the library', () => {
   });
 
   it('under the tab of its own volume, which it records as read', async () => {
-    await startApp({
-      ...reader,
-      get_reading_progress: () => [{ id: 1, volume_abbr: 'BOOK OF MORMON', book_title: 'Genesis', chapter: 3, last_verse: null, last_read: 5 }],
-    });
     await resume('Genesis', 3);
     expect(breadcrumb()).toBe('BIBLE›Genesis›Chapter 3');
     expect(document.querySelector('.volume-nav-tab.active')!.textContent).toBe('BIBLE');
@@ -317,12 +312,7 @@ describe('App: a chapter opened by reference is placed in the library', () => {
   });
 
   it('on its own, as before, when the library cannot tell where the book lives', async () => {
-    await startApp({
-      ...reader,
-      get_volumes: () => Promise.reject('database is locked'),
-      get_reading_progress: () => [{ id: 1, volume_abbr: 'BOOK OF MORMON', book_title: 'Genesis', chapter: 3, last_verse: null, last_read: 5 }],
-    });
-    await resume('Genesis', 3);
+    await resume('Genesis', 3, { get_volumes: () => Promise.reject('database is locked') });
     expect(breadcrumb()).toBe('BOOK OF MORMON›Genesis›Chapter 3');
     expect(activeEntry()).toBeNull();
     expect(chapterBar()).toBeNull();
