@@ -88,7 +88,7 @@ function MainArea({ app }: { app: AppState }) {
 }
 
 /** The sidebar of a volume tab whose volumes hold no books in the library. */
-export const NO_BOOKS = 'No books in this volume yet.';
+const NO_BOOKS = 'No books in this volume yet.';
 
 function Sidebar({ app }: { app: AppState }) {
   const { nav } = app;

@@ -146,10 +146,7 @@ function ChapterReader(props: VerseDisplayProps) {
                 </p>
               )}
               {tools.activeVerse === verse.id && (
-                <ToolbarAnchor
-                  words={tools.selectionBox}
-                  takeFocus={tools.openedByKey}
-                >
+                <ToolbarAnchor words={tools.selectionBox} takeFocus={tools.openedByKey}>
                   <VerseToolbar
                     verseId={verse.id}
                     currentHighlightColor={tools.currentColor(verse.id)}
