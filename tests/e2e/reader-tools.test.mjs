@@ -118,8 +118,9 @@ test('a verse is highlighted with the keyboard alone', async (t) => {
     driver.executeScript(
       "const e = document.activeElement; return e?.classList.contains('verse-line') ? e.dataset.verseNumber : e?.className ?? null;",
     );
-  // Tab from the search input through the page until the third verse has the focus.
-  await (await find(driver, '.search-input')).click();
+  // The reference was typed into the search input, which keeps the focus:
+  // Tab from there through the page until the third verse has it.
+  assert.equal(await focused(), 'search-input');
   for (let presses = 0; presses < 80 && (await focused()) !== '3'; presses += 1) {
     await driver.actions().sendKeys(Key.TAB).perform();
   }
