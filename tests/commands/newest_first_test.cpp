@@ -43,25 +43,24 @@ TEST_P(NewestFirstTest, RowsOfOneSecondComeLatestFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, NewestFirstTest,
-    ::testing::Values(
-        NewestFirstCase{"save_reading_progress",
-                        {{{"volumeAbbr", "BOOK OF MORMON"}, {"bookTitle", "Alma"}, {"chapter", 32}},
-                         {{"volumeAbbr", "BOOK OF MORMON"}, {"bookTitle", "Alma"}, {"chapter", 33}},
-                         {{"volumeAbbr", "BOOK OF MORMON"}, {"bookTitle", "Alma"}, {"chapter", 34}}},
-                        "get_reading_progress",
-                        json::object()},
-        NewestFirstCase{"add_highlight",
-                        {{{"verseId", 1}, {"color", "gold"}},
-                         {{"verseId", 2}, {"color", "rose"}},
-                         {{"verseId", 3}, {"color", "sky"}}},
-                        "get_all_highlights",
-                        {{"limit", 10}}},
-        NewestFirstCase{"add_note",
-                        {{{"verseId", 1}, {"text", "first"}},
-                         {{"verseId", 2}, {"text", "second"}},
-                         {{"verseId", 3}, {"text", "third"}}},
-                        "get_all_notes",
-                        {{"limit", 10}}}));
+    ::testing::Values(NewestFirstCase{"save_reading_progress",
+                                      {{{"volumeAbbr", "BOOK OF MORMON"}, {"bookTitle", "Alma"}, {"chapter", 32}},
+                                       {{"volumeAbbr", "BOOK OF MORMON"}, {"bookTitle", "Alma"}, {"chapter", 33}},
+                                       {{"volumeAbbr", "BOOK OF MORMON"}, {"bookTitle", "Alma"}, {"chapter", 34}}},
+                                      "get_reading_progress",
+                                      json::object()},
+                      NewestFirstCase{"add_highlight",
+                                      {{{"verseId", 1}, {"color", "gold"}},
+                                       {{"verseId", 2}, {"color", "rose"}},
+                                       {{"verseId", 3}, {"color", "sky"}}},
+                                      "get_all_highlights",
+                                      {{"limit", 10}}},
+                      NewestFirstCase{"add_note",
+                                      {{{"verseId", 1}, {"text", "first"}},
+                                       {{"verseId", 2}, {"text", "second"}},
+                                       {{"verseId", 3}, {"text", "third"}}},
+                                      "get_all_notes",
+                                      {{"limit", 10}}}));
 
 }  // namespace
 }  // namespace lectaria
