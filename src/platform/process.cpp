@@ -23,8 +23,12 @@ Result<Process> Process::start(const ProcessOptions& options) {
         return make_error("No program given");
     }
     int flags = G_SUBPROCESS_FLAGS_NONE;
-    flags |= options.capture_output ? (G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE)
-                                    : (G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+    if (options.capture_output) {
+        flags |= G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                 (options.separate_error ? G_SUBPROCESS_FLAGS_STDERR_PIPE : G_SUBPROCESS_FLAGS_STDERR_MERGE);
+    } else if (!options.inherit_output) {
+        flags |= G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE;
+    }
     if (options.pipe_stdin) {
         flags |= G_SUBPROCESS_FLAGS_STDIN_PIPE;
     }
@@ -148,6 +152,36 @@ ExitStatus Process::wait() {
     }
     g_subprocess_wait(process_, nullptr, nullptr);
     return status();
+}
+
+Result<Process::Communicated> Process::communicate() {
+    if (process_ == nullptr) {
+        return make_error("No process");
+    }
+    // The data stream may hold bytes it has already buffered: take them first.
+    Communicated result;
+    if (output_ != nullptr) {
+        gsize buffered = 0;
+        const void* bytes = g_buffered_input_stream_peek_buffer(G_BUFFERED_INPUT_STREAM(output_), &buffered);
+        result.output.assign(static_cast<const char*>(bytes), buffered);
+    }
+    GBytes* out = nullptr;
+    GBytes* err = nullptr;
+    GError* error = nullptr;
+    const gboolean done = g_subprocess_communicate(process_, nullptr, nullptr, &out, &err, &error);
+    for (auto [bytes, into] : {std::pair{out, &result.output}, std::pair{err, &result.error}}) {
+        if (bytes != nullptr) {
+            gsize size = 0;
+            const void* data = g_bytes_get_data(bytes, &size);
+            into->append(static_cast<const char*>(data), size);
+            g_bytes_unref(bytes);
+        }
+    }
+    if (!done) {
+        return make_error(take_error(error));
+    }
+    result.status = status();
+    return result;
 }
 
 std::optional<ExitStatus> Process::wait_for(std::chrono::milliseconds timeout) {

@@ -18,6 +18,8 @@ struct ProcessOptions {
     std::map<std::string, std::string> environment;  // added to (or replacing in) the inherited environment
     bool capture_output = true;                      // stdout and stderr merged into one pipe
     bool pipe_stdin = false;
+    bool separate_error = false;   // when capturing: stderr on a pipe of its own, read by communicate()
+    bool inherit_output = false;   // when not capturing: the program's own streams instead of discarded ones
 };
 
 struct ExitStatus {
@@ -47,6 +49,10 @@ public:
     void close_stdin();
 
     ExitStatus wait();
+    // Reads standard output and standard error (separate_error) to their ends
+    // and waits; an error when reading or waiting fails.
+    struct Communicated;
+    Result<Communicated> communicate();
     // Nothing when the child is still running after the time-out.
     std::optional<ExitStatus> wait_for(std::chrono::milliseconds timeout);
     // Nothing while the child runs.
@@ -62,6 +68,12 @@ private:
     GSubprocess* process_ = nullptr;
     GDataInputStream* output_ = nullptr;
     int pid_ = 0;
+};
+
+struct Process::Communicated {
+    ExitStatus status;
+    std::string output;
+    std::string error;
 };
 
 // Runs a program to its end and returns its merged output and exit status.

@@ -13,6 +13,7 @@
 #include "main/app_paths.h"
 #include "main/command_registration.h"
 #include "main/setup_application.h"
+#include "tts/voice_programs.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ json answer(const lectaria::CommandRegistry& registry, const lectaria::DispatchC
 }  // namespace
 
 int main() {
+    lectaria::put_voice_programs_first_on_path();
     std::optional<std::string> resources;
     if (const char* folder = std::getenv("LECTARIA_RESOURCE_DIR")) {
         resources = folder;
