@@ -116,12 +116,15 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
     const bool ready = prepare_chunk_folder().ok();
     const std::int64_t count = static_cast<std::int64_t>(verses.size());
     std::int64_t i = 0;
+    // A jump taken while paused ends the pause, also when the skip came
+    // while the paused verse was still being cut off.
     const auto take_jump = [&] {
         const std::int64_t jump = link.jump_to_verse->exchange(-1);
         if (jump < 0) {
             return false;
         }
         i = std::min(jump, count - 1);
+        link.paused_flag->store(false);
         return true;
     };
     const auto jump_pending = [&] { return link.jump_to_verse->load() >= 0; };
@@ -132,7 +135,6 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
         }
         while (link.paused_flag->load() && !link.must_end()) {
             if (take_jump()) {
-                link.paused_flag->store(false);
                 break;
             }
             std::this_thread::sleep_for(kPausePoll);
