@@ -47,8 +47,9 @@ std::string text_or(const json& element, const char* key, const char* fallback) 
 
 Result<json> server_voices() {
     ProcessOptions options;
-    // A server that accepts and never answers must not hold the page's call.
-    options.argv = {"curl", "-s", "--connect-timeout", "2", "--max-time", "5", voice_server_url("/voices")};
+    // A server that accepts and never answers must not hold the page's call;
+    // an error status is no answer.
+    options.argv = {"curl", "-s", "-f", "--connect-timeout", "2", "--max-time", "5", voice_server_url("/voices")};
     options.separate_error = true;
     auto child = TRY(Process::start(options));
     const auto finished = child.communicate();

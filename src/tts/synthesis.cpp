@@ -62,7 +62,8 @@ std::vector<std::string> synthesize_request(const char* connect_timeout, const s
                                             const std::string& voice, const std::string& file) {
     const std::string body = nlohmann::ordered_json{{"text", text}, {"voice", voice}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return {"curl", "-sN", "--connect-timeout", connect_timeout, "--max-time", "30", "-X", "POST",
+    // "-f": an error page is no audio, whatever its length.
+    return {"curl", "-sN", "-f", "--connect-timeout", connect_timeout, "--max-time", "30", "-X", "POST",
             voice_server_url("/synthesize"), "-H", "Content-Type: application/json", "-d", body, "-o", file};
 }
 

@@ -66,7 +66,7 @@ bool venv_has_piper() {
 }
 
 bool piper_health_strict() {
-    const auto body = curl_output({"-s", "--connect-timeout", "1", "--max-time", "2",
+    const auto body = curl_output({"-s", "-f", "--connect-timeout", "1", "--max-time", "2",
                                    "http://127.0.0.1:" + std::to_string(kPreferredPort) + "/health"});
     if (!body) {
         return false;
@@ -76,8 +76,10 @@ bool piper_health_strict() {
 }
 
 bool piper_server_running() {
-    // A server that accepts and never answers must not hold the caller.
-    return curl_output({"-s", "--connect-timeout", "1", "--max-time", "3", voice_server_url("/health")}).has_value();
+    // A server that accepts and never answers must not hold the caller; an
+    // error status is no answer.
+    return curl_output({"-s", "-f", "--connect-timeout", "1", "--max-time", "3", voice_server_url("/health")})
+        .has_value();
 }
 
 std::vector<std::string> server_script_candidates() {

@@ -64,7 +64,7 @@ TEST(TtsSynthesis, ServerRequestIsACurlPostOfTextAndVoice) {
     const std::string url = "http://localhost:" + std::to_string(server.port()) + "/synthesize";
     const std::string body = "{\"text\":\"Behold, \u201cthe\u201d light.\",\"voice\":\"en_GB-alan-medium\"}";
     EXPECT_EQ(sandbox.log("curl").back(),
-              json::array({"-sN", "--connect-timeout", "5", "--max-time", "30", "-X", "POST", url, "-H",
+              json::array({"-sN", "-f", "--connect-timeout", "5", "--max-time", "30", "-X", "POST", url, "-H",
                            "Content-Type: application/json", "-d", body, "-o", *file}));
     const auto requests = testing::TtsSandbox::log_file(log);
     ASSERT_EQ(requests.size(), 1U);
