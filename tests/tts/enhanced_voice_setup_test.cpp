@@ -29,9 +29,26 @@ protected:
     bool setup_ended() const {
         return eventually([&] { return !tts_.setup_running->load(); }, std::chrono::seconds(120));
     }
-    // The events between "installing" 15 and the final one are ticks of the
-    // ticker: "installing" with percents rising from 15 to 85.
-    void expect_ticks_between(const std::vector<json>& list) const {
+    // Starts a set-up that installs, waits for its end and answers what it wrote to stderr.
+    std::string install() {
+        ::testing::internal::CaptureStderr();
+        const auto answer = setup_enhanced_voices(tts_, shell_);
+        EXPECT_TRUE(answer);
+        EXPECT_EQ(answer ? *answer : json(), (json{{"status", "setting_up"}}));
+        // A second request while the first works starts nothing.
+        EXPECT_EQ(*setup_enhanced_voices(tts_, shell_), (json{{"status", "setting_up"}}));
+        EXPECT_TRUE(setup_ended());
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+    // "creating-venv" 5, "installing" 15, the ticker's ticks ("installing" with
+    // percents rising from 15 to 85), then the final event.
+    void expect_installation_events(const json& final_event) const {
+        const auto list = events();
+        ASSERT_GE(list.size(), 3U);
+        EXPECT_EQ(list[0], progress("creating-venv", "Setting up voice engine...", 5));
+        EXPECT_EQ(list[1], progress("installing", kInstalling, 15));
+        EXPECT_EQ(list.back(), final_event);
         int last = 15;
         for (std::size_t i = 2; i + 1 < list.size(); ++i) {
             EXPECT_EQ(list[i]["stage"], "installing");
@@ -51,21 +68,8 @@ protected:
 
 TEST_F(TtsSetup, AFailedInstallSendsTicksThenTheErrorAndRemovesTheEnvironment) {
     sandbox_.control("pip.fail");
-    ::testing::internal::CaptureStderr();
-    const auto answer = setup_enhanced_voices(tts_, shell_);
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(*answer, (json{{"status", "setting_up"}}));
-    // A second request while the first works starts nothing.
-    EXPECT_EQ(*setup_enhanced_voices(tts_, shell_), (json{{"status", "setting_up"}}));
-    ASSERT_TRUE(setup_ended());
-    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
-
-    const auto list = events();
-    ASSERT_GE(list.size(), 3U);
-    EXPECT_EQ(list[0], progress("creating-venv", "Setting up voice engine...", 5));
-    EXPECT_EQ(list[1], progress("installing", kInstalling, 15));
-    expect_ticks_between(list);
-    EXPECT_EQ(list.back(), progress("error", "Voice engine install failed. Check your internet connection.", 0));
+    const std::string diagnostics = install();
+    expect_installation_events(progress("error", "Voice engine install failed. Check your internet connection.", 0));
     EXPECT_FALSE(fs::exists(sandbox_.home() / ".lectaria/piper-env"));
 
     const std::string env = (sandbox_.home() / ".lectaria/piper-env").string();
@@ -81,17 +85,8 @@ TEST_F(TtsSetup, AFailedInstallSendsTicksThenTheErrorAndRemovesTheEnvironment) {
 }
 
 TEST_F(TtsSetup, ASuccessfulInstallCompletesAndStartsTheServer) {
-    ::testing::internal::CaptureStderr();
-    ASSERT_EQ(*setup_enhanced_voices(tts_, shell_), (json{{"status", "setting_up"}}));
-    ASSERT_TRUE(setup_ended());
-    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
-
-    const auto list = events();
-    ASSERT_GE(list.size(), 3U);
-    EXPECT_EQ(list[0], progress("creating-venv", "Setting up voice engine...", 5));
-    EXPECT_EQ(list[1], progress("installing", kInstalling, 15));
-    expect_ticks_between(list);
-    EXPECT_EQ(list.back(), progress("complete", "Voice engine ready!", 100));
+    const std::string diagnostics = install();
+    expect_installation_events(progress("complete", "Voice engine ready!", 100));
     EXPECT_NE(diagnostics.find("[tts] Voice engine setup complete.\n"), std::string::npos);
     // The server is started with the environment's own interpreter, by absolute path.
     ASSERT_TRUE(eventually([&] { return !sandbox_.log("server-starts").empty(); }));
@@ -101,9 +96,10 @@ TEST_F(TtsSetup, ASuccessfulInstallCompletesAndStartsTheServer) {
     EXPECT_TRUE(slot_child_running(*tts_.server_process));
 
     // Now ready: the next request starts nothing more.
+    const std::size_t sent = events().size();
     EXPECT_EQ(*setup_enhanced_voices(tts_, shell_), (json{{"status", "already_ready"}}));
     EXPECT_EQ(sandbox_.log("server-starts").size(), 1U);
-    EXPECT_EQ(events().size(), list.size());
+    EXPECT_EQ(events().size(), sent);
 }
 
 TEST_F(TtsSetup, FailuresBeforeTheInstall) {
@@ -141,10 +137,7 @@ TEST_F(TtsSetup, AnEnvironmentWithoutThePackageIsRebuilt) {
     sandbox_.make_voice_env(false);
     testing::write_file(sandbox_.home() / ".lectaria/piper-env/stale", "x");
     sandbox_.control("pip.fail");
-    ::testing::internal::CaptureStderr();
-    ASSERT_EQ(*setup_enhanced_voices(tts_, shell_), (json{{"status", "setting_up"}}));
-    ASSERT_TRUE(setup_ended());
-    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    const std::string diagnostics = install();
     EXPECT_NE(diagnostics.find("[tts] Existing venv missing piper, recreating...\n[tts] First launch: setting up voice "
                                "engine...\n"),
               std::string::npos);
