@@ -82,6 +82,8 @@ TEST_F(TtsSetup, AFailedInstallSendsTicksThenTheErrorAndRemovesTheEnvironment) {
                                "connection.\n"),
               std::string::npos);
     EXPECT_TRUE(sandbox_.log("server-starts").empty());
+    // venv creation and pip were reaped.
+    EXPECT_TRUE(testing::own_children().empty());
 }
 
 TEST_F(TtsSetup, ASuccessfulInstallCompletesAndStartsTheServer) {

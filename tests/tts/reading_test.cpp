@@ -68,6 +68,8 @@ TEST_F(TtsReading, ThreeVersesReadToTheEnd) {
         played.push_back(json::array({"-r", "1.00", (sandbox_.chunks() / ("chunk_000" + std::to_string(i) + ".aiff")).string()}));
     }
     EXPECT_EQ(sandbox_.log("afplay"), played);
+    // Every "say" and player was reaped.
+    EXPECT_TRUE(eventually([] { return testing::own_children().empty(); }));
 }
 
 TEST_F(TtsReading, PlayerSpeedFollowsTheEngineAndTheClampedRate) {
@@ -150,6 +152,7 @@ TEST_F(TtsReading, StopLeavesNoPlayerNoFolderAndEndsWithNull) {
     EXPECT_EQ(events().back(), kEnd);
     EXPECT_FALSE(fs::exists(sandbox_.chunks()));
     EXPECT_EQ(sandbox_.log("pkill").back(), json::array({"-9", "-f", "afplay.*/tmp/lectaria_tts_chunks"}));
+    EXPECT_TRUE(eventually([] { return testing::own_children().empty(); }));
 }
 
 TEST_F(TtsReading, StopWithNothingPlayingStillCleansUp) {
@@ -211,6 +214,40 @@ TEST_F(TtsReading, AReplacedPlayerLeavesTheNewerReadingAlone) {
     ASSERT_TRUE(stop_reading(*tts_));
     ASSERT_TRUE(has_events(4));
     EXPECT_EQ(events(), (std::vector<json>{playing(1, 0, 3), playing(2, 1, 3), playing(10, 0, 1), kEnd}));
+}
+
+}  // namespace
+}  // namespace lectaria
+
+namespace lectaria {
+namespace {
+
+TEST(TtsReadingPoisoned, APoisonedPlayerSlotAnswersThePoisonText) {
+    testing::TtsSandbox sandbox;
+    TtsState tts;
+    try {
+        auto guard = tts.playback_process->lock();
+        throw std::runtime_error("a task failed while holding the slot");
+    } catch (const std::runtime_error&) {
+    }
+    const ShellHandle shell(std::make_shared<testing::RecordingSink>());
+    const std::string poisoned = "poisoned lock: another task failed inside";
+    const Status answers[] = {
+        read_aloud_verses({{1, "A verse."}}, std::nullopt, std::nullopt, tts, shell),
+        read_aloud("Some text.", std::nullopt, std::nullopt, tts),
+        pause_reading(tts),
+        skip_verse(2, tts),
+        stop_reading(tts),
+    };
+    for (const Status& answer : answers) {
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error().text, poisoned);
+    }
+    EXPECT_TRUE(tts.stop_requested->load());
+    EXPECT_EQ(tts.jump_to_verse->load(), 2);
+    EXPECT_TRUE(sandbox.log("say").empty());
+    resume_reading(tts);
+    EXPECT_EQ(is_reading(tts), (nlohmann::json{{"paused", false}, {"playing", false}}));
 }
 
 }  // namespace
