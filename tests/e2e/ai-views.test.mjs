@@ -2,11 +2,10 @@
 // translation, on the real program against our fake AI engine.
 import assert from 'node:assert/strict';
 import { chmod, mkdir, writeFile } from 'node:fs/promises';
-import net from 'node:net';
 import path from 'node:path';
 import { test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { invoke, launchApp, makeSandbox, waitUntil } from './support/app.mjs';
+import { freePort, invoke, launchApp, makeSandbox } from './support/app.mjs';
 import { startFakeEngine } from './support/fake-engine.mjs';
 import { find, findByText, saveScreenshot, search, texts, waitFor, waitForChapter } from './support/page.mjs';
 
@@ -14,18 +13,6 @@ const NO_RESPONSE = '(No response from the AI engine. Please try again.)';
 const HOSTILE = '<img src=x onerror=alert(1)>';
 const tagsWith = (...names) => ({ body: JSON.stringify({ models: names.map((name) => ({ name })) }) });
 const generated = (response) => ({ body: JSON.stringify({ response }) });
-
-/** A port nothing listens on: the engine is simply not there. */
-function closedPort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 /**
  * The program on folders of its own, talking to the fake engine made from
@@ -36,7 +23,7 @@ function closedPort() {
 async function startAiProgram(t, { script, storage = {} } = {}) {
   const sandbox = await makeSandbox();
   const engine = script ? await startFakeEngine(script) : null;
-  const env = { LECTARIA_TEST_OLLAMA_PORT: String(engine ? engine.port : await closedPort()) };
+  const env = { LECTARIA_TEST_OLLAMA_PORT: String(engine ? engine.port : await freePort()) };
   if (engine) {
     const bin = path.join(sandbox.root, 'bin');
     await mkdir(bin);
