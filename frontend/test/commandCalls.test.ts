@@ -77,4 +77,22 @@ describe('useCommandCalls', () => {
     expect(answer()).toBe('pending');
     expect(updates).toEqual(['mounted']);
   });
+
+  it('settles every `each` call while mounted, whatever came after it, and none after the unmount', async () => {
+    const { calls, hook } = mountCalls();
+    const first = follow(calls().each(Promise.resolve('probe 1')));
+    const second = follow(calls().each(Promise.reject('probe 2 failed')));
+    calls().drop();
+    void calls().latest(new Promise<string>(() => undefined));
+    await settle();
+    expect([first(), second()]).toEqual([{ answer: 'probe 1' }, { error: 'probe 2 failed' }]);
+
+    const late = deferred<string>();
+    const waiting = follow(calls().each(late.promise));
+    hook.unmount();
+    late.resolve('after the unmount');
+    await settle();
+    expect(waiting()).toBe('pending');
+  });
 });
+

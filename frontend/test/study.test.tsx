@@ -102,3 +102,22 @@ describe('StudyView', () => {
     expect(document.querySelector('.study-empty-title')!.textContent).toBe('No notes yet');
   });
 });
+
+describe('StudyView lists cut short by the program', () => {
+  afterEach(cleanup);
+
+  it.each([
+    [200, 'Showing your 200 most recent highlights.'],
+    [199, null],
+  ])('with %i highlights names the list for what it is', async (count, label) => {
+    await openStudy({ get_all_highlights: () => Array.from({ length: count }, (_, i) => highlight(i + 1, 'gold', 'text')) });
+    expect(document.querySelector('.study-list-note')?.textContent ?? null).toBe(label);
+    expect(entries()).toHaveLength(count);
+  });
+
+  it('labels a full note list as the most recent notes', async () => {
+    await openStudy({ get_all_notes: () => Array.from({ length: 200 }, (_, i) => note(i + 1, 'n')) });
+    fireEvent.click(screen.getByText('Notes'));
+    expect(document.querySelector('.study-list-note')!.textContent).toBe('Showing your 200 most recent notes.');
+  });
+});

@@ -12,6 +12,13 @@ export interface CommandCalls {
    * answer never settles.
    */
   latest<T>(call: Promise<T>): Promise<T>;
+  /**
+   * Settles with the call's answer (or its rejection) unless the component
+   * unmounted first; unlike `latest`, later calls do not supersede it. A step
+   * that awaits its calls and waits this way simply stops when its component
+   * goes.
+   */
+  each<T>(call: Promise<T>): Promise<T>;
   /** Drops the answer of the `latest` call still in flight. */
   drop(): void;
   /** Runs `update` only while the component is mounted: for answers that all count, not only the latest. */
@@ -25,20 +32,25 @@ interface OwnedCalls extends CommandCalls {
 function createCommandCalls(): OwnedCalls {
   let generation = 0;
   let mounted = true;
+  /** The call's outcome, passed on only while `wanted` holds. */
+  const settleIf = <T>(call: Promise<T>, wanted: () => boolean) =>
+    new Promise<T>((resolve, reject) => {
+      call.then(
+        (answer) => {
+          if (wanted()) resolve(answer);
+        },
+        (error: unknown) => {
+          if (wanted()) reject(error);
+        },
+      );
+    });
   return {
     latest<T>(call: Promise<T>) {
       const mine = ++generation;
-      const wanted = () => mounted && generation === mine;
-      return new Promise<T>((resolve, reject) => {
-        call.then(
-          (answer) => {
-            if (wanted()) resolve(answer);
-          },
-          (error: unknown) => {
-            if (wanted()) reject(error);
-          },
-        );
-      });
+      return settleIf(call, () => mounted && generation === mine);
+    },
+    each<T>(call: Promise<T>) {
+      return settleIf(call, () => mounted);
     },
     drop() {
       generation += 1;

@@ -1,4 +1,5 @@
 import type { VNode } from 'preact';
+import { AiPanel } from '../assistant/AiPanel';
 import { BookList } from '../browse/BookList';
 import { ChapterGrid } from '../browse/ChapterGrid';
 import { hymnalEntries } from '../browse/entries';
@@ -6,7 +7,9 @@ import { HYMNS_TAB } from '../browse/tabs';
 import { VolumeNav } from '../browse/VolumeNav';
 import { WelcomeHome } from '../home/WelcomeHome';
 import { HymnViewer } from '../hymns/HymnViewer';
-import { BookmarkIcon, MoonIcon, SunIcon } from '../icons/icons';
+import { FirstRunSetup } from '../firstrun/FirstRunSetup';
+import { BookmarkIcon, BrainIcon, MoonIcon, OpenBookIcon, SunIcon } from '../icons/icons';
+import { MyJourney } from '../journey/MyJourney';
 import { VerseDisplay } from '../reader/VerseDisplay';
 import { SearchBar } from '../search/SearchBar';
 import { SearchResults } from '../search/SearchResults';
@@ -27,6 +30,8 @@ function FullView({ app, name }: { app: AppState; name: FullScreenName }): VNode
   switch (name) {
     case 'study':
       return <StudyView onClose={app.closeFullScreen} onNavigate={openChapterTop(app)} />;
+    case 'journey':
+      return <MyJourney onClose={app.closeFullScreen} onNavigate={app.navigateToReference} />;
   }
 }
 
@@ -141,6 +146,15 @@ export function App() {
           <button type="button" class="header-btn" title="My Study" onClick={() => app.toggleFullScreen('study')}>
             <BookmarkIcon size={18} />
           </button>
+          <button
+            type="button"
+            class="header-btn"
+            title="AI Assistant"
+            aria-pressed={app.aiPanelOpen}
+            onClick={app.toggleAssistant}
+          >
+            <BrainIcon size={18} />
+          </button>
         </div>
       </header>
       <div class="search-row">
@@ -151,13 +165,20 @@ export function App() {
           onSearchResults={app.showSearchResults}
           onNavigateReference={app.navigateToReference}
         />
+        <button type="button" class="journey-btn" title="My Journey" onClick={() => app.openFullScreen('journey')}>
+          <OpenBookIcon size={16} /> My Journey
+        </button>
       </div>
       <div class="app-body">
         {!isFullScreen(app.nav.screen) && <Sidebar app={app} />}
         <main class="app-content" ref={app.contentRef}>
           <MainArea app={app} />
         </main>
+        {app.aiPanelOpen && (
+          <AiPanel bookTitle={app.nav.book?.title ?? null} chapterNumber={app.nav.chapter} onClose={app.closeAssistant} />
+        )}
       </div>
+      {!app.showTutorial && app.showFirstRun && <FirstRunSetup onComplete={app.setupDone} />}
       <ToastContainer />
     </div>
   );

@@ -4,9 +4,10 @@ import { HYMNS_TAB, START_TAB, type TabKey, type VolumeTabKey } from '../browse/
 
 /**
  * Views that take the whole body, sidebar included, and are shown in spite
- * of a failed or running load. Their header buttons toggle them.
+ * of a failed or running load. Their header buttons toggle them; the "My
+ * Journey" button beside the search bar only opens its view.
  */
-export const fullScreens = ['study'] as const;
+export const fullScreens = ['study', 'journey'] as const;
 export type FullScreenName = (typeof fullScreens)[number];
 
 /**
@@ -76,6 +77,7 @@ export type NavigationAction =
   | { type: 'searchResultsShown'; results: VerseRecord[] }
   | { type: 'hymnClosed' }
   | { type: 'fullScreenToggled'; name: FullScreenName }
+  | { type: 'fullScreenOpened'; name: FullScreenName }
   | { type: 'fullScreenClosed' };
 
 const home: Screen = { name: 'home' };
@@ -180,6 +182,8 @@ export function navigationReducer(state: Navigation, action: NavigationAction): 
         screen: state.screen.name === action.name ? home : { name: action.name },
         status: abandonLoad(state.status),
       };
+    case 'fullScreenOpened':
+      return { ...state, screen: { name: action.name }, status: abandonLoad(state.status) };
     case 'fullScreenClosed':
       return { ...state, screen: home, status: abandonLoad(state.status) };
   }

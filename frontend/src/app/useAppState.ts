@@ -232,6 +232,8 @@ export function useAppState() {
 
     /** The header's buttons of full views: a second press returns to the books. */
     toggleFullScreen: (name: FullScreenName) => navigate({ type: 'fullScreenToggled', name }),
+    /** The "My Journey" button opens its view; pressing it again keeps it open. */
+    openFullScreen: (name: FullScreenName) => navigate({ type: 'fullScreenOpened', name }),
     closeFullScreen: () => navigate({ type: 'fullScreenClosed' }),
 
     toggleAssistant() {

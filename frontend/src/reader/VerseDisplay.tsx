@@ -43,7 +43,7 @@ function ChapterReader(props: VerseDisplayProps) {
   const root = useRef<HTMLDivElement>(null);
   const study = useChapterStudyData(bookTitle, chapterNumber);
   const tools = useStudyTools({ ...study, verses, bookTitle, chapterNumber });
-  const translation = useChapterTranslation(bookTitle, chapterNumber);
+  const translation = useChapterTranslation(bookTitle, chapterNumber, verses);
   const flashing = useScrollToVerse(root, verses, props.scrollToVerse, props.onScrolledToVerse);
   const [playingVerse, setPlayingVerse] = useState<number | null>(null);
 

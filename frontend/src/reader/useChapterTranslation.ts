@@ -1,8 +1,9 @@
 import { useState } from 'preact/hooks';
-import { CommandClient } from '../api/commands';
+import type { VerseRecord } from '../api/types';
 import { useCommandCalls } from '../api/useCommandCalls';
 import { showToast } from '../app/toast';
 import { TRANSLATION_FAILED, TRANSLATION_NEEDS_ENGINE } from './messages';
+import { translateWholeChapter } from './translateWholeChapter';
 
 /** The languages the chapter can be translated into, offered after "English". */
 export const translationLanguages = [
@@ -25,7 +26,7 @@ const namesTheEngine = /engine|mistral|model|ollama/i;
  * translates it. Only the last language asked for is shown: an earlier
  * translation that answers late is dropped.
  */
-export function useChapterTranslation(bookTitle: string, chapterNumber: number | null) {
+export function useChapterTranslation(bookTitle: string, chapterNumber: number | null, verses: VerseRecord[]) {
   const calls = useCommandCalls();
   const [language, setLanguage] = useState('');
   const [translations, setTranslations] = useState<Record<number, string>>({});
@@ -42,12 +43,9 @@ export function useChapterTranslation(bookTitle: string, chapterNumber: number |
     // The previous language's lines must not show under the new name meanwhile.
     setTranslations({});
     try {
-      const answer = await calls.latest(CommandClient.translateChapter(bookTitle, chapterNumber!, chosen));
-      const lines: Record<number, string> = {};
-      for (const entry of answer.translations) {
-        if (entry.translated_text) lines[entry.verse_id] = entry.translated_text;
-      }
-      setTranslations(lines);
+      setTranslations(
+        await translateWholeChapter(bookTitle, chapterNumber!, chosen, verses, setTranslations, (call) => calls.latest(call)),
+      );
     } catch (error) {
       clear();
       showToast(namesTheEngine.test(String(error)) ? TRANSLATION_NEEDS_ENGINE : TRANSLATION_FAILED, 'error');

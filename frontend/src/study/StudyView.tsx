@@ -2,7 +2,8 @@ import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import type { HighlightWithVerseRecord, NoteWithVerseRecord } from '../api/types';
-import { CloseIcon, HighlighterIcon, QuillIcon } from '../icons/icons';
+import { ViewHeader } from '../app/ViewHeader';
+import { HighlighterIcon, QuillIcon } from '../icons/icons';
 import { colorHex } from '../reader/highlightColors';
 import { shorten, verseLabel } from '../text/labels';
 
@@ -15,6 +16,13 @@ type StudyTab = 'highlights' | 'notes';
 
 /** The program gives at most 200 of each; asking for more takes all it gives. */
 const LIST_LIMIT = 500;
+const PROGRAM_CAP = 200;
+
+/** A full list may be cut short by the program, so it is named for what it is: the most recent entries. */
+function CappedNote({ count, what }: { count: number; what: string }) {
+  if (count < PROGRAM_CAP) return null;
+  return <p class="study-list-note">Showing your {count} most recent {what}.</p>;
+}
 
 function EmptyState({ tab }: { tab: StudyTab }) {
   return tab === 'highlights' ? (
@@ -63,6 +71,7 @@ export function StudyView({ onClose, onNavigate }: Props) {
       if (highlights.length === 0) return <EmptyState tab={tab} />;
       return (
         <div class="study-list">
+          <CappedNote count={highlights.length} what="highlights" />
           {highlights.map((entry) => (
             <button
               key={entry.id}
@@ -82,6 +91,7 @@ export function StudyView({ onClose, onNavigate }: Props) {
     if (notes.length === 0) return <EmptyState tab={tab} />;
     return (
       <div class="study-list">
+        <CappedNote count={notes.length} what="notes" />
         {notes.map((entry) => (
           <button
             key={entry.id}
@@ -101,12 +111,7 @@ export function StudyView({ onClose, onNavigate }: Props) {
 
   return (
     <div class="study-view">
-      <div class="study-view-header">
-        <h2>My Study</h2>
-        <button type="button" class="close-btn" title="Close" aria-label="Close" onClick={onClose}>
-          <CloseIcon size={20} />
-        </button>
-      </div>
+      <ViewHeader className="study-view-header" title="My Study" onClose={onClose} />
       <div class="study-tabs">
         <button
           type="button"

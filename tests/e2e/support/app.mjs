@@ -34,7 +34,8 @@ export async function makeSandbox() {
   return { root, env, remove: () => rm(root, { recursive: true, force: true }) };
 }
 
-function freePort() {
+/** A loopback port free right now; nothing listens on it once this answers. */
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
     server.once('error', reject);
