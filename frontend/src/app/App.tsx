@@ -5,11 +5,14 @@ import { HYMNS_TAB } from '../browse/tabs';
 import { VolumeNav } from '../browse/VolumeNav';
 import { WelcomeHome } from '../home/WelcomeHome';
 import { HymnViewer } from '../hymns/HymnViewer';
-import { BookmarkIcon, MoonIcon, SunIcon } from '../icons/icons';
+import { BookmarkIcon, GearIcon, MoonIcon, OpenBookIcon, SunIcon } from '../icons/icons';
+import { TtsGlobalBanner } from '../readaloud/TtsGlobalBanner';
 import { VerseDisplay } from '../reader/VerseDisplay';
 import { SearchBar } from '../search/SearchBar';
 import { SearchResults } from '../search/SearchResults';
+import { SettingsPanel } from '../settings/SettingsPanel';
 import { StudyView } from '../study/StudyView';
+import { Tutorial } from '../tutorial/Tutorial';
 import { ToastContainer } from './toast';
 import { useAppState, type AppState } from './useAppState';
 
@@ -24,6 +27,16 @@ const fullViews = new Set(['study', 'settings', 'journey']);
 function MainArea({ app }: { app: AppState }) {
   if (app.view === 'study') {
     return <StudyView onClose={app.closeView} onNavigate={(title, chapter) => app.navigateToReference(title, chapter)} />;
+  }
+  if (app.view === 'settings') {
+    return (
+      <SettingsPanel
+        onClose={app.closeView}
+        theme={app.theme}
+        onThemeChange={app.changeTheme}
+        onShowTutorial={app.openTutorial}
+      />
+    );
   }
   if (fullViews.has(app.view)) return null;
   if (app.errorText) {
@@ -125,6 +138,12 @@ export function App() {
           <button type="button" class="header-btn" title="My Study" onClick={() => app.toggleView('study')}>
             <BookmarkIcon size={18} />
           </button>
+          <button type="button" class="header-btn" title="Tutorial" onClick={app.openTutorial}>
+            <OpenBookIcon size={18} />
+          </button>
+          <button type="button" class="header-btn" title="Settings" onClick={() => app.toggleView('settings')}>
+            <GearIcon size={18} />
+          </button>
         </div>
       </header>
       <div class="search-row">
@@ -136,12 +155,14 @@ export function App() {
           onNavigateReference={app.navigateToReference}
         />
       </div>
+      {app.ttsBanner && <TtsGlobalBanner banner={app.ttsBanner} />}
       <div class="app-body">
         {!fullViews.has(app.view) && <Sidebar app={app} />}
         <main class="app-content" ref={app.contentRef}>
           <MainArea app={app} />
         </main>
       </div>
+      {app.showTutorial && <Tutorial onComplete={app.tutorialDone} />}
       <ToastContainer />
     </div>
   );

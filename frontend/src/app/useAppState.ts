@@ -3,6 +3,7 @@ import { CommandClient } from '../api/commands';
 import type { HymnDetail, HymnRecord, VerseRecord } from '../api/types';
 import { chapterOfNumberedEntry, referenceEntry, type SidebarEntry } from '../browse/entries';
 import { loadBookList } from '../browse/loadBookList';
+import { applyStoredVerseSize } from '../settings/verseSize';
 import { HYMNS_TAB, START_TAB, type TabKey } from '../browse/tabs';
 import {
   isSetupCompleted,
@@ -159,12 +160,7 @@ export function useAppState() {
 
   // The start: font size from the settings, then the first tab.
   useEffect(() => {
-    CommandClient.getSetting('fontSize').then(
-      (size) => {
-        if (size) document.documentElement.style.setProperty('--verse-size', `${size}px`);
-      },
-      () => undefined,
-    );
+    void applyStoredVerseSize();
     loadTab(START_TAB);
   }, []);
 

@@ -2,6 +2,7 @@ import { useRef, useState } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
 import { useEvent } from '../api/events';
 import { OrnamentalDivider } from '../icons/icons';
+import { ReadAloud } from '../readaloud/ReadAloud';
 import { RelatedContent } from '../talks/RelatedContent';
 import { ChapterBar } from './ChapterBar';
 import { NoteEditor } from './NoteEditor';
@@ -58,7 +59,6 @@ function ChapterReader(props: VerseDisplayProps) {
     if (line) bringToMiddle(line);
   });
 
-  const hasChapter = verses.length > 0 && chapterNumber !== null;
 
   return (
     <div class="verse-display" ref={root}>
@@ -86,8 +86,9 @@ function ChapterReader(props: VerseDisplayProps) {
             </>
           )}
         </nav>
-        {hasChapter && (
+        {verses.length > 0 && chapterNumber !== null && (
           <div class="verse-top-actions">
+            <ReadAloud verses={verses} bookTitle={bookTitle} chapterNumber={chapterNumber} />
             <TranslationSelector
               language={translation.language}
               translating={translation.translating}
