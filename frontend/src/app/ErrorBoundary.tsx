@@ -1,4 +1,5 @@
 import { Component, type ComponentChildren, type ErrorInfo } from 'preact';
+import { errorText } from '../api/errorText';
 
 interface Props {
   children: ComponentChildren;
@@ -43,10 +44,6 @@ const styles = {
   },
 } as const;
 
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 /** Replaces the page by an error screen when rendering fails; "Try Again" mounts it afresh. */
 export class ErrorBoundary extends Component<Props, State> {
   override state: State = { error: null };
@@ -63,7 +60,7 @@ export class ErrorBoundary extends Component<Props, State> {
       <div style={styles.screen}>
         <h1 style={styles.heading}>Something went wrong</h1>
         <p style={styles.text}>The application encountered an unexpected error. Please restart the app.</p>
-        <pre style={styles.detail}>{messageOf(this.state.error)}</pre>
+        <pre style={styles.detail}>{errorText(this.state.error)}</pre>
         <button type="button" style={styles.button} onClick={() => this.setState({ error: null })}>
           Try Again
         </button>

@@ -1,13 +1,12 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { errorText } from '../api/errorText';
 import type { EnhancedVoicesStatus } from '../api/types';
 
 export const INSTALLER_OPENED = 'Apple\u2019s installer was opened. Finish the install, then click \u201cSet Up\u201d again.';
 export const VOICES_READY = 'Enhanced voices are ready.';
 export const SETTING_UP =
   'Setting up enhanced voices\u2026 progress shows in the banner above. This downloads ~220\u202fMB and needs internet.';
-
-const errorMessage = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /**
  * The settings view's block about the enhanced voices: whether they are
@@ -50,7 +49,7 @@ export function EnhancedVoicesSetup() {
         note = answer?.status === 'already_ready' ? VOICES_READY : SETTING_UP;
       }
     } catch (error) {
-      note = errorMessage(error);
+      note = errorText(error);
     }
     if (!mounted.current) return;
     setNoteText(note);

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { errorText } from '../api/errorText';
 import type { ReadingState, VerseRecord } from '../api/types';
 import { useEvent } from '../api/events';
 import { showToast } from '../app/toast';
@@ -8,8 +9,6 @@ import { READING_SPEED, storedNumberOrDefault } from '../settings/storedNumbers'
 const READING_POLL_MS = 1000;
 
 export const READING_FAILED = 'Read aloud could not start: ';
-
-const errorMessage = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /**
  * One reading of the open chapter: starting it, steering it and following it
@@ -107,7 +106,7 @@ export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapt
     } catch (error) {
       if (session.current !== current) return;
       console.error('ReadAloud failed:', error);
-      showToast(READING_FAILED + errorMessage(error), 'error');
+      showToast(READING_FAILED + errorText(error), 'error');
       setIsPreparing(false);
       setIsPlaying(false);
       setPlayerOpen(false);
