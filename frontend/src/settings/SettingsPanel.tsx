@@ -3,21 +3,12 @@ import { CommandClient } from '../api/commands';
 import type { Theme } from '../app/storage';
 import { CloseIcon } from '../icons/icons';
 import { EnhancedVoicesSetup } from '../readaloud/EnhancedVoicesSetup';
+import { translationLanguages } from '../reader/useChapterTranslation';
 import { FONT_SIZE, READING_SPEED, storedNumber, type NumberSetting } from './storedNumbers';
 import { setVerseSize } from './verseSize';
 
-export const settingsLanguages = [
-  'English',
-  'Spanish',
-  'French',
-  'Portuguese',
-  'German',
-  'Italian',
-  'Chinese',
-  'Korean',
-  'Japanese',
-  'Russian',
-] as const;
+/** The reader's translation languages after "English", without Arabic. */
+export const settingsLanguages = ['English', ...translationLanguages.filter((name) => name !== 'Arabic')];
 
 const DEFAULT_LANGUAGE = 'English';
 
