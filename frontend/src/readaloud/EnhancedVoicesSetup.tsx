@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { errorText } from '../api/errorText';
 import type { EnhancedVoicesStatus } from '../api/types';
@@ -20,21 +20,24 @@ export function EnhancedVoicesSetup() {
   const [noteText, setNoteText] = useState<string | null>(null);
   const mounted = useRef(true);
 
-  const refreshStatus = () =>
-    CommandClient.enhancedVoicesStatus().then(
-      (status) => {
-        if (mounted.current) setVoiceStatus(status);
-      },
-      // The last known status stays.
-      () => undefined,
-    );
+  const refreshStatus = useCallback(
+    () =>
+      CommandClient.enhancedVoicesStatus().then(
+        (status) => {
+          if (mounted.current) setVoiceStatus(status);
+        },
+        // The last known status stays.
+        () => undefined,
+      ),
+    [],
+  );
 
   useEffect(() => {
     void refreshStatus();
     return () => {
       mounted.current = false;
     };
-  }, []);
+  }, [refreshStatus]);
 
   const act = async () => {
     setBusy(true);

@@ -1,4 +1,5 @@
 import type { ComponentChildren } from 'preact';
+import type { RefObject } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { PauseIcon, PlayIcon, SkipBackIcon, SkipForwardIcon, SpeakerIcon, StopIcon } from '../icons/icons';
 import type { useReadingPlayer } from './useReadingPlayer';
@@ -8,8 +9,8 @@ type Player = ReturnType<typeof useReadingPlayer>;
 interface Props {
   title: string;
   player: Player;
-  /** Called when the bar goes while keyboard focus is inside it, so focus can be handed back. */
-  onClosedWithFocus: () => void;
+  /** Set when the bar goes while keyboard focus is inside it, so the focus can be handed back. */
+  focusLeftWithBar: RefObject<boolean>;
 }
 
 function statusText({ isPreparing, isPlaying, isPaused }: Player): string {
@@ -73,7 +74,7 @@ function MainControl({ player }: { player: Player }) {
 }
 
 /** The bar along the bottom of the window while a reading is open. */
-export function PlayerBar({ title, player, onClosedWithFocus }: Props) {
+export function PlayerBar({ title, player, focusLeftWithBar }: Props) {
   const bar = useRef<HTMLDivElement>(null);
   const closeButton = useRef<HTMLButtonElement>(null);
   const { isPreparing, currentIndex, verseCount } = player;
@@ -86,9 +87,9 @@ export function PlayerBar({ title, player, onClosedWithFocus }: Props) {
     }
     const current = bar.current;
     return () => {
-      if (current?.contains(document.activeElement)) onClosedWithFocus();
+      if (current?.contains(document.activeElement)) focusLeftWithBar.current = true;
     };
-  }, []);
+  }, [focusLeftWithBar]);
 
   return (
     <div class="tts-player" ref={bar} role="region" aria-label="Read aloud">

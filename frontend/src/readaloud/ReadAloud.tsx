@@ -41,7 +41,7 @@ export function ReadAloud({ verses, bookTitle, chapterNumber }: ReadAloudProps) 
       <PlayerBar
         title={`${bookTitle} ${chapterNumber}`}
         player={player}
-        onClosedWithFocus={() => (focusPlayButton.current = true)}
+        focusLeftWithBar={focusPlayButton}
       />
     );
   }

@@ -1,3 +1,4 @@
+import type { RefObject } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { errorText } from '../api/errorText';
@@ -10,6 +11,32 @@ const READING_POLL_MS = 1000;
 
 export const READING_FAILED = 'Read aloud could not start: ';
 
+/** What the player bar shows of a reading. */
+export interface PlayerFlags {
+  isPlaying: boolean;
+  isPaused: boolean;
+  /** The bar is shown (and the reader's inline controls are not). */
+  playerOpen: boolean;
+  /** The reading was asked for and the program has not answered yet. */
+  isPreparing: boolean;
+}
+
+const CLOSED: PlayerFlags = { isPlaying: false, isPaused: false, playerOpen: false, isPreparing: false };
+
+type PollTimer = RefObject<ReturnType<typeof setInterval> | null>;
+
+function stopPoll(pollTimer: PollTimer) {
+  if (pollTimer.current !== null) clearInterval(pollTimer.current);
+  pollTimer.current = null;
+}
+
+/** Ends the page's side of a reading (its poll, its late answers) and asks the program to stop it. */
+function endReading(session: RefObject<number>, pollTimer: PollTimer) {
+  session.current += 1;
+  stopPoll(pollTimer);
+  CommandClient.stopReading().catch(() => undefined);
+}
+
 /**
  * One reading of the open chapter: starting it, steering it and following it
  * until it ends. The flags shown are always the program's own: after each
@@ -20,10 +47,7 @@ export const READING_FAILED = 'Read aloud could not start: ';
  * belong to an older session change nothing.
  */
 export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapterNumber: number, voice: string) {
-  const [isPlaying, setIsPlaying] = useState(false);
-  const [isPaused, setIsPaused] = useState(false);
-  const [playerOpen, setPlayerOpen] = useState(false);
-  const [isPreparing, setIsPreparing] = useState(false);
+  const [flags, setFlags] = useState<PlayerFlags>(CLOSED);
   const [currentIndex, setCurrentIndex] = useState(0);
   const [verseCount, setVerseCount] = useState(0);
   const pollTimer = useRef<ReturnType<typeof setInterval> | null>(null);
@@ -34,44 +58,28 @@ export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapt
     if (totalVerses != null) setVerseCount(totalVerses);
   });
 
-  const stopPoll = () => {
-    if (pollTimer.current !== null) clearInterval(pollTimer.current);
-    pollTimer.current = null;
-  };
-
-  const resetFlags = () => {
-    setIsPlaying(false);
-    setIsPaused(false);
-    setPlayerOpen(false);
-    setIsPreparing(false);
-  };
-
-  /** Ends the page's side of a reading and asks the program to stop it. */
-  const stop = () => {
-    session.current += 1;
-    stopPoll();
-    CommandClient.stopReading().catch(() => undefined);
-  };
+  // Another chapter ends the reading, and so does leaving the reader.
+  useEffect(() => {
+    endReading(session, pollTimer);
+    setFlags(CLOSED);
+  }, [bookTitle, chapterNumber]);
+  useEffect(() => () => endReading(session, pollTimer), []);
 
   /** Shows what the program reports; a reading that is over closes the bar. */
   const showReadingState = (state: ReadingState) => {
     if (!state.playing && !state.paused) {
-      resetFlags();
-      stopPoll();
+      stopPoll(pollTimer);
+      setFlags(CLOSED);
       return;
     }
-    setIsPlaying(state.playing === true);
-    setIsPaused(state.paused === true);
+    setFlags((shown) => ({ ...shown, isPlaying: state.playing === true, isPaused: state.paused === true }));
   };
 
   /** Without an answer nothing is known to play: the bar stays, offering Play. */
-  const showUnknownState = () => {
-    setIsPlaying(false);
-    setIsPaused(false);
-  };
+  const showUnknownState = () => setFlags((shown) => ({ ...shown, isPlaying: false, isPaused: false }));
 
   const startPoll = () => {
-    stopPoll();
+    stopPoll(pollTimer);
     const timer = setInterval(() => {
       CommandClient.isReading().then(
         (state) => {
@@ -80,26 +88,18 @@ export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapt
         () => {
           if (pollTimer.current !== timer) return;
           showUnknownState();
-          stopPoll();
+          stopPoll(pollTimer);
         },
       );
     }, READING_POLL_MS);
     pollTimer.current = timer;
   };
 
-  // Another chapter ends the reading, and so does leaving the reader.
-  useEffect(() => {
-    stop();
-    resetFlags();
-  }, [bookTitle, chapterNumber]);
-  useEffect(() => stop, []);
-
   const play = async () => {
     if (verses.length === 0) return;
     session.current += 1;
     const current = session.current;
-    setIsPreparing(true);
-    setPlayerOpen(true);
+    setFlags((shown) => ({ ...shown, isPreparing: true, playerOpen: true }));
     try {
       const rate = storedNumberOrDefault(READING_SPEED, await CommandClient.getSetting(READING_SPEED.key));
       await CommandClient.readAloudVerses(verses, rate, voice);
@@ -107,15 +107,11 @@ export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapt
       if (session.current !== current) return;
       console.error('ReadAloud failed:', error);
       showToast(READING_FAILED + errorText(error), 'error');
-      setIsPreparing(false);
-      setIsPlaying(false);
-      setPlayerOpen(false);
+      setFlags((shown) => ({ ...shown, isPreparing: false, isPlaying: false, playerOpen: false }));
       return;
     }
     if (session.current !== current) return;
-    setIsPlaying(true);
-    setIsPaused(false);
-    setIsPreparing(false);
+    setFlags((shown) => ({ ...shown, isPlaying: true, isPaused: false, isPreparing: false }));
     startPoll();
   };
 
@@ -123,7 +119,7 @@ export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapt
   const steer = async (command: () => Promise<unknown>) => {
     const current = session.current;
     await command().catch(() => undefined);
-    let state: ReadingState | null = null;
+    let state: ReadingState | null;
     try {
       state = await CommandClient.isReading();
     } catch {
@@ -135,10 +131,7 @@ export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapt
   };
 
   return {
-    isPlaying,
-    isPaused,
-    playerOpen,
-    isPreparing,
+    ...flags,
     currentIndex,
     verseCount,
     play,
@@ -147,8 +140,8 @@ export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapt
     pause: () => steer(CommandClient.pauseReading),
     resume: () => steer(CommandClient.resumeReading),
     close() {
-      stop();
-      resetFlags();
+      endReading(session, pollTimer);
+      setFlags(CLOSED);
     },
   };
 }
