@@ -68,6 +68,9 @@ test('the font size applies to the verses at once and again after a restart', as
   await openSettings(driver);
   await findByText(driver, '.settings-label', 'Font Size: 18px');
   await saveScreenshots(driver, 'settings');
+  await driver.executeScript("const area = document.querySelector('.app-content'); area.scrollTop = area.scrollHeight");
+  await saveScreenshots(driver, 'settings-help', [1200, 520]);
+  await driver.executeScript("document.querySelector('.app-content').scrollTop = 0");
   const slider = await find(driver, '#settings-font-size');
   for (let step = 0; step < 4; step += 1) await slider.sendKeys(Key.ARROW_RIGHT);
   await findByText(driver, '.settings-label', 'Font Size: 22px');
