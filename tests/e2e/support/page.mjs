@@ -50,12 +50,14 @@ export async function skipTutorial(driver) {
 /**
  * The program started for one test on folders of its own (`prepare` may fill
  * them first); `restart` ends it and starts it again on the same folders.
- * The first start's tutorial is skipped unless `keepTutorial` is set.
+ * The first start's tutorial is skipped unless `keepTutorial` is set; `env`
+ * (or what it answers for the sandbox) adds to the program's environment.
  * Everything ends with the test.
  */
-export async function startProgram(t, { prepare, keepTutorial = false } = {}) {
+export async function startProgram(t, { prepare, keepTutorial = false, env = {} } = {}) {
   const sandbox = await makeSandbox();
   const program = { sandbox };
+  const environment = typeof env === 'function' ? env(sandbox) : env;
   t.after(async () => {
     try {
       await program.app?.quit();
@@ -64,7 +66,7 @@ export async function startProgram(t, { prepare, keepTutorial = false } = {}) {
     }
   });
   const launch = async () => {
-    program.app = await launchApp(sandbox);
+    program.app = await launchApp(sandbox, { env: environment });
     program.driver = program.app.driver;
     await pageReady(program.driver);
   };
