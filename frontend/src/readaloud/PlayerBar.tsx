@@ -1,5 +1,4 @@
-import type { ComponentChildren } from 'preact';
-import type { RefObject } from 'preact';
+import type { ComponentChildren, RefObject } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { PauseIcon, PlayIcon, SkipBackIcon, SkipForwardIcon, SpeakerIcon, StopIcon } from '../icons/icons';
 import type { useReadingPlayer } from './useReadingPlayer';
