@@ -203,6 +203,12 @@ describe('the player bar', () => {
     bridge.emit('tts-verse-playing', { verseId: null });
     await advance();
     expect(button('Next verse')!.disabled).toBe(true);
+
+    // A new reading starts with nothing to skip from.
+    await click('Close');
+    await startReading();
+    expect(button('Previous verse')!.disabled).toBe(true);
+    expect(button('Next verse')!.disabled).toBe(true);
   });
 
   it('pauses and resumes, showing what the program reports', async () => {

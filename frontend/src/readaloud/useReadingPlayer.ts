@@ -100,6 +100,9 @@ export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapt
     session.current += 1;
     const current = session.current;
     setFlags((shown) => ({ ...shown, isPreparing: true, playerOpen: true }));
+    // Until the new reading names its first verse, there is no verse to skip from.
+    setCurrentIndex(0);
+    setVerseCount(0);
     try {
       const rate = storedNumberOrDefault(READING_SPEED, await CommandClient.getSetting(READING_SPEED.key));
       await CommandClient.readAloudVerses(verses, rate, voice);
