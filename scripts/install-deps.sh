@@ -13,6 +13,7 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 dbus-daemon fonts-dejavu-core x11-utils librsvg2-bin
+  desktop-file-utils appstream
 )
 # The machine's own Node.js (20) is used when present; Debian's otherwise.
 if ! command -v npm >/dev/null 2>&1; then
@@ -39,7 +40,7 @@ if [ "$node_major" -lt 20 ]; then
 fi
 
 # npm projects: install from the lock file only when it changed since the last install.
-for project in tools/content-db frontend tests/e2e; do
+for project in tools/content-db frontend frontend/lint tests/e2e; do
   [ -f "$project/package-lock.json" ] || continue
   stamp="$project/node_modules/.lectaria-lock-stamp"
   if [ ! -f "$stamp" ] || ! cmp -s "$project/package-lock.json" "$stamp"; then

@@ -301,6 +301,34 @@ describe('App reading and study views', () => {
     expect(screen.getByText('Scripture Study')).toBeTruthy();
   });
 
+  it('shows a chapter opened from My Study on the hymnal instead of the hymn that was open', async () => {
+    const hymn = { hymn_number: 2, title: 'The Spirit of God', author: null, composer: null, first_line: null };
+    const note = {
+      id: 9, verse_id: 1001, text: 'faith', created_at: 1, updated_at: 1, verse_text: 'Alma 32 verse 1',
+      reference: 'Alma 32:1', book_title: 'Alma', volume_title: 'Book of Mormon', chapter_number: 32, verse_number: 1,
+    };
+    await startApp({
+      get_hymns: () => [hymn],
+      get_hymn: () => ({ ...hymn, id: 40, verses: [] }),
+      get_all_highlights: () => [],
+      get_all_notes: () => [note],
+      get_highlights_for_chapter: () => [],
+      get_notes_for_chapter: () => [],
+      get_related_talks: () => [],
+    });
+    clickTab('HYMNS');
+    await settle();
+    clickBook('2 The Spirit of God');
+    await settle();
+    fireEvent.click(screen.getByTitle('My Study'));
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Notes' }));
+    fireEvent.click(document.querySelector('[data-note-id="9"]')!);
+    await settle();
+    expect(document.querySelector('.hymn-viewer')).toBeNull();
+    expect(document.querySelector('.verse-header')!.textContent).toBe('Alma 32');
+  });
+
   it('toggles My Study from the header, hiding the sidebar', async () => {
     await startApp({ get_all_highlights: () => [], get_all_notes: () => [] });
     fireEvent.click(screen.getByTitle('My Study'));

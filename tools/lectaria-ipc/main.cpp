@@ -1,14 +1,18 @@
 // Developer tool: serves the program's commands over stdin/stdout, one JSON
 // request per line ({"cmd": name, "args": value}), one JSON answer per line
 // ({"ok": value} or {"error": text}); events arrive as {"event", "payload"}.
+// With --describe it prints the command table as JSON instead and exits.
 
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "command_description.h"
 
 #include "main/app_paths.h"
 #include "main/command_registration.h"
@@ -51,7 +55,11 @@ json answer(const lectaria::CommandRegistry& registry, const lectaria::DispatchC
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--describe") {
+        std::cout << lectaria::describe_command_table().dump(2) << '\n';
+        return 0;
+    }
     std::optional<std::string> resources;
     if (const char* folder = std::getenv("LECTARIA_RESOURCE_DIR")) {
         resources = folder;

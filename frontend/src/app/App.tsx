@@ -1,3 +1,4 @@
+import type { VNode } from 'preact';
 import { BookList } from '../browse/BookList';
 import { ChapterGrid } from '../browse/ChapterGrid';
 import { hymnalEntries } from '../browse/entries';
@@ -13,102 +14,112 @@ import { SearchResults } from '../search/SearchResults';
 import { SettingsPanel } from '../settings/SettingsPanel';
 import { StudyView } from '../study/StudyView';
 import { Tutorial } from '../tutorial/Tutorial';
+import { isFullScreen, type FullScreenName } from './navigation';
 import { ToastContainer } from './toast';
 import { useAppState, type AppState } from './useAppState';
 
-/** Views that take the whole body, sidebar included. */
-const fullViews = new Set(['study', 'settings', 'journey']);
+function assertNever(screen: never): never {
+  throw new Error(`No main area for the screen ${JSON.stringify(screen)}`);
+}
+
+/** Opens a chapter at its top: no verse to scroll to. */
+const openChapterTop = (app: AppState) => (title: string, chapter: number) => app.navigateToReference(title, chapter);
+
+/** A view that takes the whole body. */
+function FullView({ app, name }: { app: AppState; name: FullScreenName }): VNode {
+  switch (name) {
+    case 'study':
+      return <StudyView onClose={app.closeFullScreen} onNavigate={openChapterTop(app)} />;
+    case 'settings':
+      return (
+        <SettingsPanel
+          onClose={app.closeFullScreen}
+          theme={app.theme}
+          onThemeChange={app.changeTheme}
+          onShowTutorial={app.openTutorial}
+        />
+      );
+  }
+}
 
 /**
- * What the main area shows: the first rule that applies wins. Rules whose
- * view this build does not include render nothing but keep their place, so
- * the order holds for the rules after them.
+ * What the main area shows: a full view in spite of anything else, then the
+ * error banner, then the loading indicator, then the screen.
  */
 function MainArea({ app }: { app: AppState }) {
-  if (app.view === 'study') {
-    return <StudyView onClose={app.closeView} onNavigate={(title, chapter) => app.navigateToReference(title, chapter)} />;
-  }
-  if (app.view === 'settings') {
-    return (
-      <SettingsPanel
-        onClose={app.closeView}
-        theme={app.theme}
-        onThemeChange={app.changeTheme}
-        onShowTutorial={app.openTutorial}
-      />
-    );
-  }
-  if (fullViews.has(app.view)) return null;
-  if (app.errorText) {
+  const { nav } = app;
+  const { screen, status, book } = nav;
+  if (isFullScreen(screen)) return <FullView app={app} name={screen.name} />;
+  if (status.name === 'failed') {
     return (
       <div class="content-area">
-        <div class="error-banner">{app.errorText}</div>
+        <div class="error-banner">{status.text}</div>
       </div>
     );
   }
-  if (app.loading) {
+  if (status.name === 'loading') {
     return (
       <div class="content-area">
         <div class="loading-indicator">Loading...</div>
       </div>
     );
   }
-  if (app.activeTab === HYMNS_TAB && app.selectedHymn) {
-    return <HymnViewer hymn={app.selectedHymn} onBack={app.hymnBack} />;
+  const welcome = <WelcomeHome onNavigate={app.navigateToReference} />;
+  switch (screen.name) {
+    case 'home':
+      return welcome;
+    case 'hymn':
+      return <HymnViewer hymn={screen.hymn} onBack={app.hymnBack} />;
+    case 'chapter':
+      if (!book) return welcome;
+      return (
+        <VerseDisplay
+          verses={screen.verses}
+          bookTitle={book.title}
+          chapterNumber={nav.chapter}
+          volumeTitle={nav.tab === HYMNS_TAB ? undefined : nav.tab}
+          numChapters={book.num_chapters ?? undefined}
+          onChapterChange={app.pickChapter}
+          onBookClick={app.backToChapters}
+          onVolumeClick={app.backToBooks}
+          onNextBook={app.nextBook}
+          onPrevBook={app.prevBook}
+          scrollToVerse={screen.scrollToVerse}
+          onScrolledToVerse={app.verseScrolled}
+        />
+      );
+    case 'search':
+      return <SearchResults verses={screen.verses} onOpen={openChapterTop(app)} />;
+    case 'chapters':
+      // A book opened by reference has no chapter count to lay out.
+      if (!book?.num_chapters) return welcome;
+      return <ChapterGrid bookTitle={book.title} numChapters={book.num_chapters} onSelect={app.pickChapter} />;
+    default:
+      return assertNever(screen);
   }
-  if (app.view === 'verses' && app.verses.length > 0 && app.selectedBook) {
-    return (
-      <VerseDisplay
-        verses={app.verses}
-        bookTitle={app.selectedBook.title}
-        chapterNumber={app.selectedChapter}
-        volumeTitle={app.activeTab === HYMNS_TAB ? undefined : app.activeTab}
-        numChapters={app.selectedBook.num_chapters ?? undefined}
-        onChapterChange={app.pickChapter}
-        onBookClick={app.backToChapters}
-        onVolumeClick={app.backToBooks}
-        onNextBook={app.nextBook}
-        onPrevBook={app.prevBook}
-        scrollToVerse={app.scrollToVerse}
-        onScrolledToVerse={app.verseScrolled}
-      />
-    );
-  }
-  if (app.view === 'search' && app.verses.length > 0) {
-    return <SearchResults verses={app.verses} onOpen={(title, chapter) => app.navigateToReference(title, chapter)} />;
-  }
-  if (app.view === 'chapters' && app.selectedBook?.num_chapters) {
-    return (
-      <ChapterGrid
-        bookTitle={app.selectedBook.title}
-        numChapters={app.selectedBook.num_chapters}
-        onSelect={app.pickChapter}
-      />
-    );
-  }
-  return <WelcomeHome onNavigate={app.navigateToReference} />;
 }
 
 function Sidebar({ app }: { app: AppState }) {
-  if (app.activeTab === HYMNS_TAB) {
+  const { nav } = app;
+  if (nav.tab === HYMNS_TAB) {
     return (
       <BookList
-        books={hymnalEntries(app.hymnList)}
+        books={hymnalEntries(nav.hymnList)}
         onSelect={app.pickHymnalEntry}
-        selectedBook={app.selectedBook}
-        selectedChapter={app.selectedChapter}
+        selectedBook={nav.book}
+        selectedChapter={nav.chapter}
         title="Hymnal"
       />
     );
   }
-  const inBook = app.view === 'chapters' || app.view === 'verses';
+  const inBook = nav.screen.name === 'chapters' || nav.screen.name === 'chapter';
   return (
     <BookList
-      books={app.books}
+      books={nav.books}
       onSelect={app.pickBook}
-      selectedBook={app.selectedBook}
-      selectedChapter={app.selectedChapter}
-      title={app.view === 'search' ? `Results (${app.searchResults.length})` : 'Books'}
+      selectedBook={nav.book}
+      selectedChapter={nav.chapter}
+      title={nav.screen.name === 'search' ? `Results (${nav.searchResults.length})` : 'Books'}
       onBack={inBook ? app.backToBooks : undefined}
     />
   );
@@ -121,7 +132,7 @@ export function App() {
       <header class="app-header">
         <h1 class="app-title">Lectaria</h1>
         <VolumeNav
-          activeTab={app.activeTab}
+          activeTab={app.nav.tab}
           onTabChange={app.changeTab}
           tabOrder={app.tabOrder}
           onReorder={app.reorderTabs}
@@ -135,20 +146,20 @@ export function App() {
           >
             {app.isDark ? <SunIcon size={18} /> : <MoonIcon size={18} />}
           </button>
-          <button type="button" class="header-btn" title="My Study" onClick={() => app.toggleView('study')}>
+          <button type="button" class="header-btn" title="My Study" onClick={() => app.toggleFullScreen('study')}>
             <BookmarkIcon size={18} />
           </button>
           <button type="button" class="header-btn" title="Tutorial" onClick={app.openTutorial}>
             <OpenBookIcon size={18} />
           </button>
-          <button type="button" class="header-btn" title="Settings" onClick={() => app.toggleView('settings')}>
+          <button type="button" class="header-btn" title="Settings" onClick={() => app.toggleFullScreen('settings')}>
             <GearIcon size={18} />
           </button>
         </div>
       </header>
       <div class="search-row">
         <SearchBar
-          activeTab={app.activeTab}
+          activeTab={app.nav.tab}
           onVerseSelect={app.selectVerseResult}
           onHymnSelect={(hymn) => app.openHymn(hymn.hymn_number)}
           onSearchResults={app.showSearchResults}
@@ -157,7 +168,7 @@ export function App() {
       </div>
       {app.ttsBanner && <TtsGlobalBanner banner={app.ttsBanner} />}
       <div class="app-body">
-        {!fullViews.has(app.view) && <Sidebar app={app} />}
+        {!isFullScreen(app.nav.screen) && <Sidebar app={app} />}
         <main class="app-content" ref={app.contentRef}>
           <MainArea app={app} />
         </main>

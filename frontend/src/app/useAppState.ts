@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useReducer, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
-import type { HymnDetail, HymnRecord, VerseRecord } from '../api/types';
+import type { HymnRecord, VerseRecord } from '../api/types';
+import { useCommandCalls } from '../api/useCommandCalls';
 import { chapterOfNumberedEntry, referenceEntry, type SidebarEntry } from '../browse/entries';
 import { loadBookList } from '../browse/loadBookList';
 import { applyStoredVerseSize } from '../settings/verseSize';
@@ -13,10 +14,9 @@ import {
   markTutorialCompleted,
   saveTabOrder,
 } from './storage';
+import { initialNavigation, navigationReducer, type FullScreenName, type NavigationAction } from './navigation';
 import { useTheme } from './useTheme';
 import { useTtsBanner } from './useTtsBanner';
-
-export type View = 'books' | 'chapters' | 'verses' | 'search' | 'hymns' | 'study' | 'settings' | 'journey';
 
 export const CHAPTER_LOAD_FAILED = 'Unable to load chapter. The backend may not be running.';
 export const REFERENCE_LOAD_FAILED = 'Unable to load chapter.';
@@ -39,145 +39,91 @@ interface ChapterRequest {
  * The page-wide state of `App` and every handler through which the views
  * navigate.
  *
- * Loads are asynchronous and not cancellable, so each navigation takes a new
- * number from `navigation`; a load whose number is no longer current was
- * abandoned by a newer navigation and its answer changes nothing, `loading`
- * included. The book and hymn lists belong to the tab and are abandoned only
- * by a newer tab change (`tabLoad`).
+ * Where the page is lives in one `Navigation` value changed by
+ * `navigationReducer`. Loads run in two lanes of calls: every navigation
+ * abandons the navigation load in flight (its late answer changes nothing,
+ * the loading indicator included), while the tab's book and hymn lists are
+ * abandoned only by a newer tab change.
  */
 export function useAppState() {
-  const [activeTab, setActiveTab] = useState<TabKey>(START_TAB);
+  const [nav, dispatch] = useReducer(navigationReducer, initialNavigation);
   const [tabOrder, setTabOrder] = useState<TabKey[]>(loadTabOrder);
-  const [books, setBooks] = useState<SidebarEntry[]>([]);
-  const [selectedBook, setSelectedBook] = useState<SidebarEntry | null>(null);
-  const [selectedChapter, setSelectedChapter] = useState<number | null>(null);
-  const [verses, setVerses] = useState<VerseRecord[]>([]);
-  const [scrollToVerse, setScrollToVerse] = useState<number | null>(null);
-  const [searchResults, setSearchResults] = useState<VerseRecord[]>([]);
-  const [view, setView] = useState<View>('books');
-  const [loading, setLoading] = useState(false);
-  const [errorText, setErrorText] = useState<string | null>(null);
-  const [hymnList, setHymnList] = useState<HymnRecord[]>([]);
-  const [selectedHymn, setSelectedHymn] = useState<HymnDetail | null>(null);
   const [aiPanelOpen, setAiPanelOpen] = useState(false);
   const [showTutorial, setShowTutorial] = useState(() => !isTutorialCompleted());
   const [showFirstRun, setShowFirstRun] = useState(() => !isSetupCompleted());
   const ttsBanner = useTtsBanner();
   const { theme, setTheme, isDark } = useTheme();
   const contentRef = useRef<HTMLElement>(null);
+  const navigationCalls = useCommandCalls();
+  const tabCalls = useCommandCalls();
 
-  const navigation = useRef(0);
-  const tabLoad = useRef(0);
-
-  /** Abandons whatever load is running; the caller's own load may set `loading` again. */
-  const beginNavigation = (): number => {
-    navigation.current += 1;
-    setLoading(false);
-    return navigation.current;
+  /** A navigation without a load of its own: whatever load is running is abandoned. */
+  const navigate = (action: NavigationAction) => {
+    navigationCalls.drop();
+    dispatch(action);
   };
-  const isCurrent = (token: number) => navigation.current === token;
 
-  const loadTab = (tab: TabKey) => {
-    const token = beginNavigation();
-    tabLoad.current = token;
-    setBooks([]);
-    setSelectedBook(null);
-    setSelectedChapter(null);
-    setVerses([]);
-    setSearchResults([]);
-    setSelectedHymn(null);
-    setErrorText(null);
-    if (tab === HYMNS_TAB) {
-      setView('hymns');
-      CommandClient.getHymns()
-        .catch((): HymnRecord[] => [])
-        .then((rows) => {
-          if (tabLoad.current === token) setHymnList(rows);
-        });
-      return;
-    }
-    setView('books');
-    setLoading(true);
-    loadBookList(tab).then((entries) => {
-      if (tabLoad.current !== token) return;
-      setBooks(entries);
-      if (isCurrent(token)) setLoading(false);
-    });
-  };
+  const loadTab = useCallback(
+    (tab: TabKey) => {
+      navigationCalls.drop();
+      dispatch({ type: 'tabOpened', tab });
+      if (tab === HYMNS_TAB) {
+        tabCalls
+          .latest(CommandClient.getHymns().catch((): HymnRecord[] => []))
+          .then((hymns) => dispatch({ type: 'hymnsLoaded', hymns }));
+      } else {
+        tabCalls.latest(loadBookList(tab)).then((books) => dispatch({ type: 'booksLoaded', books }));
+      }
+    },
+    [navigationCalls, tabCalls],
+  );
 
   const openChapter = async ({ title, chapter, book, byReference, verse }: ChapterRequest) => {
-    const token = beginNavigation();
-    const tab = activeTab;
-    setLoading(true);
-    setErrorText(null);
-    if (byReference) setView('books');
+    const tab = nav.tab;
+    dispatch({ type: 'loadStarted', of: 'chapter', byReference });
     let answer: VerseRecord[];
     try {
-      answer = await CommandClient.getChapter(title, chapter);
+      answer = await navigationCalls.latest(CommandClient.getChapter(title, chapter));
     } catch {
-      if (!isCurrent(token)) return;
-      setErrorText(byReference ? REFERENCE_LOAD_FAILED : CHAPTER_LOAD_FAILED);
-      setLoading(false);
+      dispatch({ type: 'loadFailed', text: byReference ? REFERENCE_LOAD_FAILED : CHAPTER_LOAD_FAILED });
       return;
     }
-    if (!isCurrent(token)) return;
-    setLoading(false);
     if (answer.length === 0) {
-      setErrorText(CHAPTER_NOT_FOUND);
+      dispatch({ type: 'loadFailed', text: CHAPTER_NOT_FOUND });
       return;
     }
-    setVerses(answer);
-    setSelectedChapter(chapter);
-    setSelectedBook(book);
-    setView('verses');
-    if (byReference) setScrollToVerse(verse ?? null);
-    else if (contentRef.current) contentRef.current.scrollTop = 0;
+    const scrollToVerse = byReference ? (verse ?? null) : null;
+    dispatch({ type: 'chapterLoaded', book, chapter, verses: answer, scrollToVerse });
+    if (!byReference && contentRef.current) contentRef.current.scrollTop = 0;
     // Recorded only for a chapter that is actually shown, under the title it
     // was loaded by, so "Continue reading" can open it again.
     CommandClient.saveReadingProgress(tab, title, chapter, null).catch(() => undefined);
   };
 
   const openHymn = async (hymnNumber: number) => {
-    const token = beginNavigation();
-    setLoading(true);
-    setErrorText(null);
+    dispatch({ type: 'loadStarted', of: 'hymn' });
     try {
-      const hymn = await CommandClient.getHymn(hymnNumber);
-      if (!isCurrent(token)) return;
-      setSelectedHymn(hymn);
-      setView('hymns');
+      const hymn = await navigationCalls.latest(CommandClient.getHymn(hymnNumber));
+      dispatch({ type: 'hymnLoaded', hymn });
     } catch {
-      if (!isCurrent(token)) return;
-      setErrorText(HYMN_LOAD_FAILED);
+      dispatch({ type: 'loadFailed', text: HYMN_LOAD_FAILED });
     }
-    setLoading(false);
   };
 
   const navigateToReference = (title: string, chapter: number, verse?: number | null) =>
     openChapter({ title, chapter, book: referenceEntry(title), byReference: true, verse });
 
-  const bookIndex = () => (selectedBook ? books.findIndex((entry) => entry.id === selectedBook.id) : -1);
+  const bookIndex = () => (nav.book ? nav.books.findIndex((entry) => entry.id === nav.book!.id) : -1);
 
   // The start: font size from the settings, then the first tab.
   useEffect(() => {
     void applyStoredVerseSize();
     loadTab(START_TAB);
-  }, []);
+  }, [loadTab]);
 
   return {
-    activeTab,
+    nav,
     tabOrder,
-    books,
-    selectedBook,
-    selectedChapter,
-    verses,
-    scrollToVerse,
-    searchResults,
-    view,
-    loading,
-    errorText,
-    hymnList,
-    selectedHymn,
     aiPanelOpen,
     showTutorial,
     showFirstRun,
@@ -187,9 +133,7 @@ export function useAppState() {
     contentRef,
 
     changeTab(tab: TabKey) {
-      if (tab === activeTab) return;
-      setActiveTab(tab);
-      loadTab(tab);
+      if (tab !== nav.tab) loadTab(tab);
     },
 
     reorderTabs(order: TabKey[]) {
@@ -198,122 +142,77 @@ export function useAppState() {
     },
 
     pickBook(entry: SidebarEntry) {
-      setSelectedBook(entry);
-      setSelectedChapter(null);
-      setVerses([]);
-      setErrorText(null);
-      setSelectedHymn(null);
       const numbered = chapterOfNumberedEntry(entry.title);
+      const showChapters = !numbered && (entry.num_chapters ?? 0) > 1;
+      navigate({ type: 'bookPicked', book: entry, showChapters });
       if (numbered) {
         void openChapter({ title: numbered.book, chapter: numbered.chapter, book: entry, byReference: false });
-      } else if ((entry.num_chapters ?? 0) > 1) {
-        beginNavigation();
-        setView('chapters');
-      } else {
+      } else if (!showChapters) {
         void openChapter({ title: entry.title, chapter: 1, book: entry, byReference: false });
       }
     },
 
     pickHymnalEntry(entry: SidebarEntry) {
-      const row = hymnList.find((hymn) => hymn.hymn_number === entry.id);
-      if (row) {
-        void openHymn(row.hymn_number);
-      } else {
-        beginNavigation();
-        setErrorText(HYMN_NOT_LOADED);
-      }
+      const row = nav.hymnList.find((hymn) => hymn.hymn_number === entry.id);
+      if (row) void openHymn(row.hymn_number);
+      else navigate({ type: 'loadFailed', text: HYMN_NOT_LOADED });
     },
 
     pickChapter(chapter: number) {
-      if (!selectedBook) return;
-      setSelectedChapter(chapter);
-      void openChapter({ title: selectedBook.title, chapter, book: selectedBook, byReference: false });
+      if (!nav.book) return;
+      dispatch({ type: 'chapterPicked', chapter });
+      void openChapter({ title: nav.book.title, chapter, book: nav.book, byReference: false });
     },
 
     nextBook() {
       const index = bookIndex();
-      if (index < 0 || index === books.length - 1) return;
-      const next = books[index + 1];
-      setSelectedBook(next);
+      if (index < 0 || index === nav.books.length - 1) return;
+      const next = nav.books[index + 1];
+      dispatch({ type: 'neighbourPicked', book: next });
       void openChapter({ title: next.title, chapter: 1, book: next, byReference: false });
     },
 
     prevBook() {
       const index = bookIndex();
       if (index <= 0) return;
-      const previous = books[index - 1];
-      setSelectedBook(previous);
-      void openChapter({ title: previous.title, chapter: previous.num_chapters ?? 1, book: previous, byReference: false });
+      const previous = nav.books[index - 1];
+      dispatch({ type: 'neighbourPicked', book: previous });
+      const lastChapter = previous.num_chapters ?? 1;
+      void openChapter({ title: previous.title, chapter: lastChapter, book: previous, byReference: false });
     },
 
-    backToBooks() {
-      beginNavigation();
-      setSelectedBook(null);
-      setSelectedChapter(null);
-      setVerses([]);
-      setErrorText(null);
-      setView('books');
-    },
-
-    backToChapters() {
-      beginNavigation();
-      setSelectedChapter(null);
-      setVerses([]);
-      setErrorText(null);
-      setView('chapters');
-    },
+    backToBooks: () => navigate({ type: 'backToBooks' }),
+    backToChapters: () => navigate({ type: 'backToChapters' }),
 
     navigateToReference(title: string, chapter: number, verse?: number | null) {
       void navigateToReference(title, chapter, verse);
     },
 
-    verseScrolled() {
-      setScrollToVerse(null);
-    },
+    verseScrolled: () => dispatch({ type: 'verseScrolled' }),
 
     selectVerseResult(verse: VerseRecord) {
       if (verse.book_title && verse.chapter_number) {
         void navigateToReference(verse.book_title, verse.chapter_number, verse.verse_number);
-        return;
+      } else {
+        navigate({ type: 'verseResultShown', verse });
       }
-      beginNavigation();
-      setVerses([verse]);
-      setView('search');
     },
 
     showSearchResults(results: VerseRecord[]) {
-      setSearchResults(results);
-      if (results.length === 0) return;
-      beginNavigation();
-      setVerses(results);
-      setView('search');
+      // An empty list only updates the count: the main area stays as it was, its load included.
+      if (results.length === 0) dispatch({ type: 'searchResultsShown', results });
+      else navigate({ type: 'searchResultsShown', results });
     },
 
     openHymn(hymnNumber: number) {
       void openHymn(hymnNumber);
     },
 
-    hymnBack() {
-      beginNavigation();
-      setSelectedHymn(null);
-      setView('hymns');
-    },
+    hymnBack: () => navigate({ type: 'hymnClosed' }),
 
-    /** The header's My Study and Settings buttons: a second press returns to the books. */
-    toggleView(target: 'study' | 'settings') {
-      beginNavigation();
-      setView(view === target ? 'books' : target);
-    },
-
-    openJourney() {
-      beginNavigation();
-      setView('journey');
-    },
-
-    closeView() {
-      beginNavigation();
-      setView('books');
-    },
+    /** The header's buttons of full views: a second press returns to the books. */
+    toggleFullScreen: (name: FullScreenName) => navigate({ type: 'fullScreenToggled', name }),
+    closeFullScreen: () => navigate({ type: 'fullScreenClosed' }),
 
     toggleAssistant() {
       setAiPanelOpen((open) => !open);

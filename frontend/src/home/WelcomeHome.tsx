@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { useCommandCalls } from '../api/useCommandCalls';
 import type { ReadingProgressRecord, VerseRecord } from '../api/types';
 import { OpenBookIcon } from '../icons/icons';
 
@@ -11,30 +12,25 @@ interface Props {
 export function WelcomeHome({ onNavigate }: Props) {
   const [verseOfTheDay, setVerseOfTheDay] = useState<VerseRecord | null>(null);
   const [lastReading, setLastReading] = useState<ReadingProgressRecord | null>(null);
+  const calls = useCommandCalls();
 
   // Both cards are read afresh on every mount; a failure just hides its card.
   useEffect(() => {
-    let mounted = true;
     const load = async () => {
       try {
-        const verse = await CommandClient.dailyVerse();
-        if (mounted) setVerseOfTheDay(verse);
+        setVerseOfTheDay(await calls.latest(CommandClient.dailyVerse()));
       } catch {
         // no verse of the day
       }
-      if (!mounted) return;
       try {
-        const progress = await CommandClient.getReadingProgress();
-        if (mounted && progress.length > 0) setLastReading(progress[0]);
+        const progress = await calls.latest(CommandClient.getReadingProgress());
+        if (progress.length > 0) setLastReading(progress[0]);
       } catch {
         // no reading to resume
       }
     };
     void load();
-    return () => {
-      mounted = false;
-    };
-  }, []);
+  }, [calls]);
 
   const openVerseOfTheDay = () => {
     if (!verseOfTheDay) return;

@@ -7,7 +7,6 @@ import { RelatedContent } from '../talks/RelatedContent';
 import { ChapterBar } from './ChapterBar';
 import { NoteEditor } from './NoteEditor';
 import { TranslationSelector } from './TranslationSelector';
-import { useAlive } from './useAlive';
 import { useChapterStudyData } from './useChapterStudyData';
 import { useChapterTranslation } from './useChapterTranslation';
 import { bringToMiddle, lineOfVerseId, useScrollToVerse } from './useScrollToVerse';
@@ -45,10 +44,9 @@ export function VerseDisplay(props: VerseDisplayProps) {
 function ChapterReader(props: VerseDisplayProps) {
   const { verses, bookTitle, chapterNumber, volumeTitle, numChapters, onChapterChange } = props;
   const root = useRef<HTMLDivElement>(null);
-  const alive = useAlive();
   const study = useChapterStudyData(bookTitle, chapterNumber);
-  const tools = useStudyTools({ ...study, verses, bookTitle, chapterNumber, alive });
-  const translation = useChapterTranslation(bookTitle, chapterNumber, alive);
+  const tools = useStudyTools({ ...study, verses, bookTitle, chapterNumber });
+  const translation = useChapterTranslation(bookTitle, chapterNumber);
   const flashing = useScrollToVerse(root, verses, props.scrollToVerse, props.onScrolledToVerse);
   const [playingVerse, setPlayingVerse] = useState<number | null>(null);
 

@@ -1,5 +1,6 @@
 import { useEffect, useState, type StateUpdater, type Dispatch } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { useCommandCalls } from '../api/useCommandCalls';
 import { groupByVerse } from './highlightRules';
 import type { HighlightsByVerse, NotesByVerse } from './studyTypes';
 
@@ -17,26 +18,23 @@ export interface ChapterStudyData {
 export function useChapterStudyData(bookTitle: string, chapterNumber: number | null): ChapterStudyData {
   const [highlights, setHighlights] = useState<HighlightsByVerse>({});
   const [notes, setNotes] = useState<NotesByVerse>({});
+  const calls = useCommandCalls();
 
   useEffect(() => {
     if (!bookTitle || chapterNumber === null) return;
-    let current = true;
-    Promise.all([
+    const chapterData = Promise.all([
       CommandClient.getHighlightsForChapter(bookTitle, chapterNumber),
       CommandClient.getNotesForChapter(bookTitle, chapterNumber),
-    ]).then(
+    ]);
+    calls.latest(chapterData).then(
       ([highlightRows, noteRows]) => {
-        if (!current) return;
         setHighlights(groupByVerse(highlightRows));
         // With several notes on one verse, the later one in the answer wins.
         setNotes(Object.fromEntries(noteRows.map((note) => [note.verse_id, note])));
       },
       () => undefined,
     );
-    return () => {
-      current = false;
-    };
-  }, [bookTitle, chapterNumber]);
+  }, [calls, bookTitle, chapterNumber]);
 
   return { highlights, setHighlights, notes, setNotes };
 }

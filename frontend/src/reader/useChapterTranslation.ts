@@ -1,5 +1,6 @@
 import { useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { useCommandCalls } from '../api/useCommandCalls';
 import { showToast } from '../app/toast';
 import { TRANSLATION_FAILED, TRANSLATION_NEEDS_ENGINE } from './messages';
 
@@ -19,8 +20,13 @@ export const translationLanguages = [
 
 const namesTheEngine = /engine|mistral|model|ollama/i;
 
-/** The chapter in another language, verse by verse, as the AI engine translates it. */
-export function useChapterTranslation(bookTitle: string, chapterNumber: number | null, alive: { current: boolean }) {
+/**
+ * The chapter in another language, verse by verse, as the AI engine
+ * translates it. Only the last language asked for is shown: an earlier
+ * translation that answers late is dropped.
+ */
+export function useChapterTranslation(bookTitle: string, chapterNumber: number | null) {
+  const calls = useCommandCalls();
   const [language, setLanguage] = useState('');
   const [translations, setTranslations] = useState<Record<number, string>>({});
   const [translating, setTranslating] = useState(false);
@@ -36,20 +42,17 @@ export function useChapterTranslation(bookTitle: string, chapterNumber: number |
     // The previous language's lines must not show under the new name meanwhile.
     setTranslations({});
     try {
-      const answer = await CommandClient.translateChapter(bookTitle, chapterNumber!, chosen);
-      if (!alive.current) return;
+      const answer = await calls.latest(CommandClient.translateChapter(bookTitle, chapterNumber!, chosen));
       const lines: Record<number, string> = {};
       for (const entry of answer.translations) {
         if (entry.translated_text) lines[entry.verse_id] = entry.translated_text;
       }
       setTranslations(lines);
     } catch (error) {
-      if (!alive.current) return;
       clear();
       showToast(namesTheEngine.test(String(error)) ? TRANSLATION_NEEDS_ENGINE : TRANSLATION_FAILED, 'error');
-    } finally {
-      if (alive.current) setTranslating(false);
     }
+    setTranslating(false);
   };
 
   return {

@@ -26,6 +26,9 @@ export function useScrollToVerse(
 ): number | null {
   const [flashing, setFlashing] = useState<number | null>(null);
   const flashTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  // The report goes to the latest handler; a new handler alone is no new request.
+  const reportServed = useRef(onScrolledToVerse);
+  reportServed.current = onScrolledToVerse;
 
   useEffect(
     () => () => {
@@ -48,10 +51,10 @@ export function useScrollToVerse(
           setFlashing(null);
         }, FLASH_MS);
       }
-      onScrolledToVerse?.();
+      reportServed.current?.();
     }, SCROLL_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [scrollToVerse, verses]);
+  }, [root, scrollToVerse, verses]);
 
   return flashing;
 }

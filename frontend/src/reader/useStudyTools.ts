@@ -1,5 +1,6 @@
 import { useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { useCommandCalls } from '../api/useCommandCalls';
 import type { VerseRecord } from '../api/types';
 import { showToast } from '../app/toast';
 import { pickedHighlight, replacedHighlight, withHighlight, withoutHighlight } from './highlightRules';
@@ -18,7 +19,6 @@ interface Options extends ChapterStudyData {
   verses: VerseRecord[];
   bookTitle: string;
   chapterNumber: number | null;
-  alive: { current: boolean };
 }
 
 /** Space kept between a selection and the toolbar above it. */
@@ -34,7 +34,8 @@ const hasDocumentSelection = () => {
  * selected range, and the highlight, note, copy and share actions on the
  * chapter's maps.
  */
-export function useStudyTools({ verses, bookTitle, chapterNumber, alive, highlights, setHighlights, setNotes }: Options) {
+export function useStudyTools({ verses, bookTitle, chapterNumber, highlights, setHighlights, setNotes }: Options) {
+  const calls = useCommandCalls();
   const [activeVerse, setActiveVerse] = useState<number | null>(null);
   const [selection, setSelection] = useState<RangedTarget | null>(null);
   const [toolbarPosition, setToolbarPosition] = useState<ToolbarPosition | null>(null);
@@ -47,10 +48,11 @@ export function useStudyTools({ verses, bookTitle, chapterNumber, alive, highlig
     clearDocumentSelection();
   };
 
-  /** Updates the maps only while the chapter is still shown; the program has the change either way. */
-  const whileShown = (update: () => void) => {
-    if (alive.current) update();
-  };
+  /**
+   * Updates the maps only while the chapter is still shown; the program has
+   * the change either way, and its toast still tells so.
+   */
+  const whileShown = calls.whileMounted;
 
   const addOrReplaceHighlight = async (verseId: number, color: string) => {
     const target = selection;

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { useCommandCalls } from '../api/useCommandCalls';
 import type { HighlightWithVerseRecord, NoteWithVerseRecord } from '../api/types';
 import { CloseIcon, HighlighterIcon, QuillIcon } from '../icons/icons';
 import { colorHex } from '../reader/highlightColors';
@@ -37,26 +38,21 @@ export function StudyView({ onClose, onNavigate }: Props) {
   const [highlights, setHighlights] = useState<HighlightWithVerseRecord[]>([]);
   const [notes, setNotes] = useState<NoteWithVerseRecord[]>([]);
   const [loading, setLoading] = useState(false);
+  const calls = useCommandCalls();
 
   useEffect(() => {
-    let mounted = true;
     setLoading(true);
-    Promise.all([CommandClient.getAllHighlights(LIST_LIMIT, 0), CommandClient.getAllNotes(LIST_LIMIT, 0)])
+    calls
+      .latest(Promise.all([CommandClient.getAllHighlights(LIST_LIMIT, 0), CommandClient.getAllNotes(LIST_LIMIT, 0)]))
       .then(
         ([highlightRows, noteRows]) => {
-          if (!mounted) return;
           setHighlights(highlightRows);
           setNotes(noteRows);
         },
         (error) => console.error('Failed to load study data:', error),
       )
-      .finally(() => {
-        if (mounted) setLoading(false);
-      });
-    return () => {
-      mounted = false;
-    };
-  }, []);
+      .finally(() => setLoading(false));
+  }, [calls]);
 
   const open = (entry: { book_title: string; chapter_number: number }) =>
     onNavigate(entry.book_title, entry.chapter_number);

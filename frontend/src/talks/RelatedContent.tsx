@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { useCommandCalls } from '../api/useCommandCalls';
 import type { TalkRecord } from '../api/types';
 import { isWebAddress } from './webAddress';
 
@@ -43,21 +44,17 @@ export function RelatedContent({ bookTitle, chapterNumber }: Props) {
   const [talks, setTalks] = useState<TalkRecord[]>([]);
   const [loading, setLoading] = useState(false);
   const [expanded, setExpanded] = useState(expandedSetting);
+  const calls = useCommandCalls();
 
   useEffect(() => {
-    let current = true;
     setLoading(true);
-    CommandClient.getRelatedTalks(bookTitle, chapterNumber)
-      .catch((): TalkRecord[] => [])
+    calls
+      .latest(CommandClient.getRelatedTalks(bookTitle, chapterNumber).catch((): TalkRecord[] => []))
       .then((rows) => {
-        if (!current) return;
         setTalks(rows);
         setLoading(false);
       });
-    return () => {
-      current = false;
-    };
-  }, [bookTitle, chapterNumber]);
+  }, [calls, bookTitle, chapterNumber]);
 
   if (!loading && talks.length === 0) return null;
 
