@@ -1,6 +1,7 @@
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { errorText } from '../api/errorText';
+import { useCommandCalls } from '../api/useCommandCalls';
 import type { EnhancedVoicesStatus } from '../api/types';
 
 export const INSTALLER_OPENED = 'Apple\u2019s installer was opened. Finish the install, then click \u201cSet Up\u201d again.';
@@ -18,25 +19,20 @@ export function EnhancedVoicesSetup() {
   const [voiceStatus, setVoiceStatus] = useState<EnhancedVoicesStatus | null>(null);
   const [busy, setBusy] = useState(false);
   const [noteText, setNoteText] = useState<string | null>(null);
-  const mounted = useRef(true);
+  const calls = useCommandCalls();
 
   const refreshStatus = useCallback(
     () =>
       CommandClient.enhancedVoicesStatus().then(
-        (status) => {
-          if (mounted.current) setVoiceStatus(status);
-        },
+        (status) => calls.whileMounted(() => setVoiceStatus(status)),
         // The last known status stays.
         () => undefined,
       ),
-    [],
+    [calls],
   );
 
   useEffect(() => {
     void refreshStatus();
-    return () => {
-      mounted.current = false;
-    };
   }, [refreshStatus]);
 
   const act = async () => {
@@ -54,10 +50,11 @@ export function EnhancedVoicesSetup() {
     } catch (error) {
       note = errorText(error);
     }
-    if (!mounted.current) return;
-    setNoteText(note);
-    setBusy(false);
-    void refreshStatus();
+    calls.whileMounted(() => {
+      setNoteText(note);
+      setBusy(false);
+      void refreshStatus();
+    });
   };
 
   if (!voiceStatus) return null;

@@ -2,6 +2,7 @@ import type { RefObject } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { errorText } from '../api/errorText';
+import { useCommandCalls, type CommandCalls } from '../api/useCommandCalls';
 import type { ReadingState, VerseRecord } from '../api/types';
 import { useEvent } from '../api/events';
 import { showToast } from '../app/toast';
@@ -31,8 +32,8 @@ function stopPoll(pollTimer: PollTimer) {
 }
 
 /** Ends the page's side of a reading (its poll, its late answers) and asks the program to stop it. */
-function endReading(session: RefObject<number>, pollTimer: PollTimer) {
-  session.current += 1;
+function endReading(calls: CommandCalls, pollTimer: PollTimer) {
+  calls.drop();
   stopPoll(pollTimer);
   CommandClient.stopReading().catch(() => undefined);
 }
@@ -43,15 +44,15 @@ function endReading(session: RefObject<number>, pollTimer: PollTimer) {
  * command the page asks `is_reading`, and a 1-second poll notices a reading
  * that ended by itself.
  *
- * Every start, close and chapter change begins a new session; answers that
- * belong to an older session change nothing.
+ * The answers of starting and steering form one lane: a close or a chapter
+ * change drops the one in flight, and so does a newer start or button.
  */
 export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapterNumber: number, voice: string) {
   const [flags, setFlags] = useState<PlayerFlags>(CLOSED);
   const [currentIndex, setCurrentIndex] = useState(0);
   const [verseCount, setVerseCount] = useState(0);
   const pollTimer = useRef<ReturnType<typeof setInterval> | null>(null);
-  const session = useRef(0);
+  const calls = useCommandCalls();
 
   useEvent('tts-verse-playing', ({ verseIndex, totalVerses }) => {
     if (verseIndex != null) setCurrentIndex(verseIndex);
@@ -60,10 +61,10 @@ export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapt
 
   // Another chapter ends the reading, and so does leaving the reader.
   useEffect(() => {
-    endReading(session, pollTimer);
+    endReading(calls, pollTimer);
     setFlags(CLOSED);
-  }, [bookTitle, chapterNumber]);
-  useEffect(() => () => endReading(session, pollTimer), []);
+  }, [calls, bookTitle, chapterNumber]);
+  useEffect(() => () => endReading(calls, pollTimer), [calls]);
 
   /** Shows what the program reports; a reading that is over closes the bar. */
   const showReadingState = (state: ReadingState) => {
@@ -97,38 +98,27 @@ export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapt
 
   const play = async () => {
     if (verses.length === 0) return;
-    session.current += 1;
-    const current = session.current;
     setFlags((shown) => ({ ...shown, isPreparing: true, playerOpen: true }));
     // Until the new reading names its first verse, there is no verse to skip from.
     setCurrentIndex(0);
     setVerseCount(0);
     try {
-      const rate = storedNumberOrDefault(READING_SPEED, await CommandClient.getSetting(READING_SPEED.key));
-      await CommandClient.readAloudVerses(verses, rate, voice);
+      const stored = await calls.latest(CommandClient.getSetting(READING_SPEED.key));
+      await calls.latest(CommandClient.readAloudVerses(verses, storedNumberOrDefault(READING_SPEED, stored), voice));
     } catch (error) {
-      if (session.current !== current) return;
       console.error('ReadAloud failed:', error);
       showToast(READING_FAILED + errorText(error), 'error');
       setFlags((shown) => ({ ...shown, isPreparing: false, isPlaying: false, playerOpen: false }));
       return;
     }
-    if (session.current !== current) return;
     setFlags((shown) => ({ ...shown, isPlaying: true, isPaused: false, isPreparing: false }));
     startPoll();
   };
 
   /** Sends one steering command (its failure is not shown) and then shows where the reading really is. */
   const steer = async (command: () => Promise<unknown>) => {
-    const current = session.current;
-    await command().catch(() => undefined);
-    let state: ReadingState | null;
-    try {
-      state = await CommandClient.isReading();
-    } catch {
-      state = null;
-    }
-    if (session.current !== current) return;
+    await calls.latest(command().catch(() => undefined));
+    const state = await calls.latest(CommandClient.isReading().catch(() => null));
     if (state) showReadingState(state);
     else showUnknownState();
   };
@@ -143,7 +133,7 @@ export function useReadingPlayer(verses: VerseRecord[], bookTitle: string, chapt
     pause: () => steer(CommandClient.pauseReading),
     resume: () => steer(CommandClient.resumeReading),
     close() {
-      endReading(session, pollTimer);
+      endReading(calls, pollTimer);
       setFlags(CLOSED);
     },
   };

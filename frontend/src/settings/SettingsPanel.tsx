@@ -1,5 +1,6 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { useCommandCalls } from '../api/useCommandCalls';
 import type { Theme } from '../app/storage';
 import { CloseIcon } from '../icons/icons';
 import { EnhancedVoicesSetup } from '../readaloud/EnhancedVoicesSetup';
@@ -67,16 +68,16 @@ export function SettingsPanel({ onClose, theme, onThemeChange, onShowTutorial }:
   const [fontSize, setFontSize] = useState(FONT_SIZE.fallback);
   const [language, setLanguage] = useState<string>(DEFAULT_LANGUAGE);
   const [speed, setSpeed] = useState(READING_SPEED.fallback);
-  const open = useRef(true);
+  const calls = useCommandCalls();
 
   useEffect(() => {
-    Promise.all([
+    const stored = Promise.all([
       CommandClient.getSetting(FONT_SIZE.key),
       CommandClient.getSetting('language'),
       CommandClient.getSetting(READING_SPEED.key),
-    ]).then(
+    ]);
+    calls.latest(stored).then(
       ([storedSize, storedLanguage, storedSpeed]) => {
-        if (!open.current) return;
         const size = storedNumber(FONT_SIZE, storedSize);
         if (size !== null) setFontSize(size);
         if (typeof storedLanguage === 'string' && storedLanguage !== '') setLanguage(storedLanguage);
@@ -85,10 +86,7 @@ export function SettingsPanel({ onClose, theme, onThemeChange, onShowTutorial }:
       },
       (error) => console.error('Failed to load settings:', error),
     );
-    return () => {
-      open.current = false;
-    };
-  }, []);
+  }, [calls]);
 
   const changeFontSize = (size: number) => {
     setFontSize(size);
