@@ -107,7 +107,17 @@ test('the theme buttons change the theme, which survives a restart', async (t) =
   await openSettings(driver);
   assert.deepEqual(await themeShown(driver), { theme: 'light', stored: 'light', active: ['Light'] });
 
+  // By keyboard: from the close button the next stop is the first theme button.
+  await (await find(driver, '.settings-header .close-btn')).sendKeys(Key.TAB);
+  assert.equal(await driver.executeScript('return document.activeElement.textContent'), 'Light');
+  await press(driver, Key.TAB);
+  await press(driver, Key.ENTER);
+  await waitFor(driver, 'the dark theme', "return document.documentElement.getAttribute('data-theme') === 'dark'");
+  assert.deepEqual(await themeShown(driver), { theme: 'dark', stored: 'dark', active: ['Dark'] });
+
   const choose = async (label) => (await findByText(driver, '.theme-btn', label)).click();
+  await choose('Light');
+  await waitFor(driver, 'the light theme', "return document.documentElement.getAttribute('data-theme') === 'light'");
   await choose('Dark');
   await waitFor(driver, 'the dark theme', "return document.documentElement.getAttribute('data-theme') === 'dark'");
   assert.deepEqual(await themeShown(driver), { theme: 'dark', stored: 'dark', active: ['Dark'] });
