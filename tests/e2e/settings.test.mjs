@@ -29,7 +29,8 @@ test('the first start shows the tutorial, which the keyboard walks to "Get Start
 
   for (let slide = 2; slide <= 8; slide += 1) {
     await press(driver, Key.ENTER);
-    assert.equal(await counter(driver), `${slide} / 8`);
+    await findByText(driver, '.tutorial-counter', `${slide} / 8`);
+    if (slide === 2 || slide === 5) await saveScreenshots(driver, `tutorial-slide-${slide}`, [1200, 520]);
   }
   assert.deepEqual(await texts(driver, '.tutorial-next'), ['Get Started']);
   assert.deepEqual(await texts(driver, '.tutorial-dot.completed'), Array(7).fill(''));
