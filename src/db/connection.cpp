@@ -63,18 +63,11 @@ Result<sqlite3_stmt*> Connection::compile(std::string_view sql, const char** tai
 Status Connection::execute_batch(std::string_view sql) {
     while (!sql.empty()) {
         const char* tail = nullptr;
-        auto compiled = compile(sql, &tail);
-        if (!compiled) {
-            return std::move(compiled).error();
-        }
+        sqlite3_stmt* statement = TRY(compile(sql, &tail));
         const std::size_t consumed = static_cast<std::size_t>(tail - sql.data());
-        sqlite3_stmt* statement = *compiled;
         if (statement != nullptr) {
             Statement owned(db_, statement, std::string(sql.substr(0, consumed)), nullptr, nullptr);
-            auto outcome = owned.run();
-            if (!outcome) {
-                return std::move(outcome).error();
-            }
+            TRY(owned.run());
         }
         sql.remove_prefix(consumed);
     }
@@ -82,11 +75,7 @@ Status Connection::execute_batch(std::string_view sql) {
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
-    auto compiled = compile(sql, nullptr);
-    if (!compiled) {
-        return std::move(compiled).error();
-    }
-    return Statement(db_, *compiled, std::string(sql), nullptr, nullptr);
+    return Statement(db_, TRY(compile(sql, nullptr)), std::string(sql), nullptr, nullptr);
 }
 
 Result<Statement> Connection::prepare_cached(std::string_view sql) {
@@ -97,11 +86,7 @@ Result<Statement> Connection::prepare_cached(std::string_view sql) {
             return lent;
         }
     }
-    auto compiled = compile(sql, nullptr);
-    if (!compiled) {
-        return std::move(compiled).error();
-    }
-    return Statement(db_, *compiled, std::string(sql), &Connection::give_back, this);
+    return Statement(db_, TRY(compile(sql, nullptr)), std::string(sql), &Connection::give_back, this);
 }
 
 void Connection::give_back(void* owner, std::string sql, sqlite3_stmt* statement) {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-namespace lectaria {
+#include "platform/fixed_texts.h"
 
-inline constexpr const char* kAlreadyRunningText = "Lectaria is already running.";
+namespace lectaria {
 
 // One running program per data folder: a second one would open and refresh the
 // same database under the first. Held until destroyed; the system releases it

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gobject_ptr.h"
 #include "platform/result.h"
 
 typedef struct _GSubprocess GSubprocess;
@@ -57,10 +58,9 @@ public:
 private:
     explicit Process(GSubprocess* process);
     ExitStatus status() const;
-    void release();
 
-    GSubprocess* process_ = nullptr;
-    GDataInputStream* output_ = nullptr;
+    GObjectPtr<GSubprocess> process_;
+    GObjectPtr<GDataInputStream> output_;
     int pid_ = 0;
 };
 

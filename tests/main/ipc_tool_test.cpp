@@ -62,6 +62,26 @@ TEST_F(IpcToolTest, AnswersEveryRequestLineAndReportsStartUpOnStderr) {
     EXPECT_TRUE(fs::exists(folder / "xdg" / "org.lectaria.Lectaria" / "lectaria.db"));
 }
 
+// A request nested far beyond any real one is refused and the tool serves on.
+TEST_F(IpcToolTest, RefusesAHundredThousandDeepRequestAndAnswersTheNext) {
+    fs::create_directories(folder / "res" / "data");
+    testing::make_content_database(folder / "res" / "data" / "lectaria.db");
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const auto result = run("{\"cmd\": \"get_books\", \"args\": {\"volume\": " + deep + "}}\n" +
+                            "{\"cmd\": \"get_chapter\", \"args\": " + deep + "}\n" +
+                            "{\"cmd\": \"get_chapter\", \"args\": {\"book\": \"Alma\", \"chapter\": 18446744073709551616}}\n" +
+                            std::string("{\"cmd\": \"get_chapters\"}\0{\"cmd\": \"get_volumes\"}\n", 47) +
+                            "{\"cmd\": \"get_chapters\", \"args\": {}}\n");
+    EXPECT_EQ(result.exit_code, 0);
+    ASSERT_EQ(result.answers.size(), 5u);
+    EXPECT_EQ(result.answers[0], json({{"error", "Malformed request: nested more than 128 levels deep"}}));
+    EXPECT_EQ(result.answers[1], json({{"error", "Malformed request: nested more than 128 levels deep"}}));
+    EXPECT_EQ(result.answers[2], json({{"error", "invalid args `chapter` for command `get_chapter`: invalid value: "
+                                                 "integer `18446744073709551616`, expected i64"}}));
+    EXPECT_EQ(result.answers[3], json({{"error", "Malformed request: expected {\"cmd\": name, \"args\": value}"}}));
+    EXPECT_EQ(result.answers[4], json({{"error", "Command get_chapters not found"}}));
+}
+
 TEST_F(IpcToolTest, StartUpWithoutAnyDatabaseFailsWithTheHookText) {
     fs::create_directories(folder / "res");
     const auto result = run("");

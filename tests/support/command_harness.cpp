@@ -30,7 +30,7 @@ CommandResult CommandHarness::call(const std::string& name, const nlohmann::json
     const DispatchContext context{states_, ShellHandle(std::make_shared<IgnoredEvents>())};
     auto result = registry_.dispatch_command(context, {name, {&arguments}});
     if (!result) {
-        throw std::runtime_error("Command " + name + " not found");
+        throw std::runtime_error(command_not_found_text(name));
     }
     return std::move(*result);
 }

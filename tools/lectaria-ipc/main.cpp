@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_description.h"
-
+#include "dispatch/request_codec.h"
 #include "main/app_paths.h"
 #include "main/command_registration.h"
 #include "main/setup_application.h"
@@ -24,33 +24,26 @@ using nlohmann::json;
 
 std::mutex output_mutex;
 
-void write_line(const json& message) {
+void write_line(const std::string& text) {
     std::lock_guard<std::mutex> lock(output_mutex);
-    std::cout << message.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+    std::cout << text << '\n' << std::flush;
 }
 
 class StdoutEvents : public lectaria::EventSink {
 public:
     void emit(const std::string& event, const json& payload) override {
-        write_line({{"event", event}, {"payload", payload}});
+        write_line(lectaria::write_json({{"event", event}, {"payload", payload}}));
     }
 };
 
-json answer(const lectaria::CommandRegistry& registry, const lectaria::DispatchContext& context, const std::string& line) {
-    const json request = json::parse(line, nullptr, false);
-    if (request.is_discarded() || !request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-        return {{"error", "Malformed request: expected {\"cmd\": name, \"args\": value}"}};
+std::string answer(const lectaria::CommandRegistry& registry, const lectaria::DispatchContext& context,
+                   const std::string& line) {
+    const auto request = lectaria::parse_request(line);
+    if (!request) {
+        return lectaria::error_envelope(request.error().text);
     }
-    const std::string name = request["cmd"].get<std::string>();
-    const json arguments = request.value("args", json::object());
-    const auto result = registry.dispatch_command(context, {name, {&arguments}});
-    if (!result) {
-        return {{"error", "Command " + name + " not found"}};
-    }
-    if (!*result) {
-        return {{"error", result->error().text}};
-    }
-    return {{"ok", result->value()}};
+    return lectaria::answer_envelope(request->name,
+                                     registry.dispatch_command(context, {request->name, {&request->arguments}}));
 }
 
 }  // namespace
