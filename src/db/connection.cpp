@@ -2,12 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace lectaria {
+
+std::string plain_file_name(const std::string& path) {
+    return path.empty() || path.front() == '/' ? path : "./" + path;
+}
 
 Result<Connection> Connection::open(const std::string& path) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(plain_file_name(path).c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
@@ -99,5 +105,16 @@ void Connection::give_back(void* owner, std::string sql, sqlite3_stmt* statement
 }
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+int Connection::last_error_code() const { return sqlite3_extended_errcode(db_); }
+
+Error Connection::with_system_reason(Error error) const {
+    const int primary = last_error_code() & 0xff;
+    const int system = sqlite3_system_errno(db_);
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && system != 0) {
+        error.text += std::string(": ") + std::strerror(system);
+    }
+    return error;
+}
 
 }  // namespace lectaria

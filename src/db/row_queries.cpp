@@ -51,6 +51,21 @@ Result<Json> query_list(Connection& connection, std::string_view sql, const std:
     }
 }
 
+Result<Json> query_readable_rows(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,
+                                 std::initializer_list<Column> columns) {
+    auto statement = TRY(prepare_bound(connection, sql, params));
+    Json rows = Json::array();
+    for (;;) {
+        auto has_row = statement.step();
+        if (!has_row || !*has_row) {
+            return rows;
+        }
+        if (auto row = map_row(statement, columns)) {
+            rows.push_back(std::move(*row));
+        }
+    }
+}
+
 Result<std::optional<Json>> first_row(Statement& statement, std::initializer_list<Column> columns) {
     if (!TRY(statement.step())) {
         return std::optional<Json>{};

@@ -66,13 +66,10 @@ int main() {
         return 0;
     }
     const AppFolders folders = locate_app_folders(std::nullopt);
-    std::optional<InstanceLock> instance_lock;
-    if (folders.data_folder) {
-        instance_lock = InstanceLock::acquire(*folders.data_folder);
-        if (!instance_lock) {
-            write_diagnostic(kAlreadyRunningText);
-            return 1;
-        }
+    const auto instance_lock = InstanceLock::acquire(folders);
+    if (!instance_lock) {
+        write_diagnostic(kAlreadyRunningText);
+        return 1;
     }
 
     const std::string home = home_folder();

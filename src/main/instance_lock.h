@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "db/app_folders.h"
 #include "platform/fixed_texts.h"
 
 namespace lectaria {
@@ -15,6 +16,9 @@ public:
     // Nothing when another process holds the lock. Where no lock file can be made
     // at all, an unheld lock: opening the database then reports the folder's fault.
     static std::optional<InstanceLock> acquire(const std::string& data_folder);
+    // The lock of the folders' data folder; an unheld one when it is unknown.
+    // Every program that opens the database (the GUI and lectaria-ipc) takes it.
+    static std::optional<InstanceLock> acquire(const AppFolders& folders);
 
     InstanceLock(InstanceLock&& other) noexcept;
     InstanceLock& operator=(InstanceLock&& other) noexcept;

@@ -19,8 +19,13 @@ Result<Process> Process::start(const ProcessOptions& options) {
         return make_error("No program given");
     }
     int flags = G_SUBPROCESS_FLAGS_NONE;
-    flags |= options.capture_output ? (G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE)
-                                    : (G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+    if (!options.capture_output) {
+        flags |= G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE;
+    } else if (options.discard_stderr) {
+        flags |= G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE;
+    } else {
+        flags |= G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE;
+    }
     if (options.pipe_stdin) {
         flags |= G_SUBPROCESS_FLAGS_STDIN_PIPE;
     }
@@ -76,22 +81,6 @@ std::optional<std::string> Process::read_line() {
         return std::nullopt;
     }
     return std::string(line, length);
-}
-
-std::string Process::read_all() {
-    std::string all;
-    if (output_ == nullptr) {
-        return all;
-    }
-    char buffer[8192];
-    for (;;) {
-        const gssize n = g_input_stream_read(G_INPUT_STREAM(output_.get()), buffer, sizeof buffer, nullptr, nullptr);
-        if (n <= 0) {
-            break;
-        }
-        all.append(buffer, static_cast<std::size_t>(n));
-    }
-    return all;
 }
 
 Status Process::write_stdin(const std::string& bytes) {
@@ -162,11 +151,29 @@ void Process::kill() {
     }
 }
 
-Result<ProcessOutput> run_process(const ProcessOptions& options) {
+Result<ProcessOutput> run_process(const ProcessOptions& options, std::string_view input) {
     auto process = TRY(Process::start(options));
+    return process.communicate(input);
+}
+
+ProcessOutput Process::communicate(std::string_view input) {
     ProcessOutput result;
-    result.output = process.read_all();
-    result.status = process.wait();
+    if (process_ == nullptr) {
+        return result;
+    }
+    g_autoptr(GBytes) input_bytes =
+        g_subprocess_get_stdin_pipe(process_.get()) != nullptr ? g_bytes_new(input.data(), input.size()) : nullptr;
+    g_autoptr(GBytes) output_bytes = nullptr;
+    GError* error = nullptr;
+    // Reads through the pipe itself: nothing may have been buffered by read_line yet.
+    g_subprocess_communicate(process_.get(), input_bytes, nullptr, &output_bytes, nullptr, &error);
+    g_clear_error(&error);
+    if (output_bytes != nullptr) {
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(output_bytes, &size));
+        result.output.assign(data != nullptr ? data : "", size);
+    }
+    result.status = wait();
     return result;
 }
 

@@ -1,21 +1,26 @@
 // Developer tool: serves the program's commands over stdin/stdout, one JSON
 // request per line ({"cmd": name, "args": value}), one JSON answer per line
-// ({"ok": value} or {"error": text}); events arrive as {"event", "payload"}.
+// ({"ok": value} or {"error": text}); events arrive as {"event", "payload"}
+// lines. At the end of input it waits for a running model download to end.
 // With --describe it prints the command table as JSON instead and exits.
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "ai/model_download.h"
 #include "command_description.h"
 #include "dispatch/request_codec.h"
 #include "main/app_paths.h"
 #include "main/command_registration.h"
+#include "main/instance_lock.h"
 #include "main/setup_application.h"
 
 namespace {
@@ -57,9 +62,17 @@ int main(int argc, char** argv) {
     if (const char* folder = std::getenv("LECTARIA_RESOURCE_DIR")) {
         resources = folder;
     }
+    const auto folders = lectaria::locate_app_folders(resources);
+    // The same lock as the program's: two processes must never refresh or write
+    // the same database at once.
+    const auto instance_lock = lectaria::InstanceLock::acquire(folders);
+    if (!instance_lock) {
+        std::cerr << lectaria::kAlreadyRunningText << std::endl;
+        return 1;
+    }
     lectaria::StateRegistry states;
     lectaria::ShellHandle shell(std::make_shared<StdoutEvents>());
-    if (auto ready = lectaria::setup_application(states, lectaria::locate_app_folders(resources), shell); !ready) {
+    if (auto ready = lectaria::setup_application(states, folders, shell); !ready) {
         std::cerr << lectaria::kSetupFailurePrefix << ready.error().text << std::endl;
         return 1;
     }
@@ -71,6 +84,10 @@ int main(int argc, char** argv) {
             continue;
         }
         write_line(answer(registry, context, line));
+    }
+    // A model download reports on its own thread: stay until its last event is out.
+    while (lectaria::model_pull_in_progress()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;
 }
