@@ -70,7 +70,8 @@ CommandResult get_all_highlights(DatabaseState& db, std::optional<std::int64_t> 
                           " vol.title AS volume_title, c.chapter_number, v.verse_number, h.start_offset, h.end_offset,"
                           " h.highlighted_text FROM highlights h JOIN verses v ON h.verse_id = v.id"
                           " JOIN chapters c ON v.chapter_id = c.id JOIN books b ON c.book_id = b.id"
-                          " JOIN volumes vol ON b.volume_id = vol.id ORDER BY h.created_at DESC LIMIT ?1 OFFSET ?2",
+                          " JOIN volumes vol ON b.volume_id = vol.id"
+                          " ORDER BY h.created_at DESC, h.id DESC LIMIT ?1 OFFSET ?2",
                           {page.limit, page.offset},
                           {{"id", ColumnKind::Integer},
                            {"verse_id", ColumnKind::Integer},

@@ -58,7 +58,8 @@ CommandResult get_all_notes(DatabaseState& db, std::optional<std::int64_t> limit
                           " v.reference, b.title AS book_title, vol.title AS volume_title, c.chapter_number,"
                           " v.verse_number FROM notes n JOIN verses v ON n.verse_id = v.id"
                           " JOIN chapters c ON v.chapter_id = c.id JOIN books b ON c.book_id = b.id"
-                          " JOIN volumes vol ON b.volume_id = vol.id ORDER BY n.updated_at DESC LIMIT ?1 OFFSET ?2",
+                          " JOIN volumes vol ON b.volume_id = vol.id"
+                          " ORDER BY n.updated_at DESC, n.id DESC LIMIT ?1 OFFSET ?2",
                           {page.limit, page.offset},
                           {{"id", ColumnKind::Integer},
                            {"verse_id", ColumnKind::Integer},

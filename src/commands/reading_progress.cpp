@@ -30,7 +30,7 @@ CommandResult get_reading_progress(DatabaseState& db) {
     return db.with_connection([&](Connection& connection) {
         return query_list(connection,
                           "SELECT id, volume_abbr, book_title, chapter, last_verse, last_read FROM reading_progress"
-                          " ORDER BY last_read DESC LIMIT 20",
+                          " ORDER BY last_read DESC, id DESC LIMIT 20",
                           {},
                           {{"id", ColumnKind::Integer},
                            {"volume_abbr", ColumnKind::Text},
