@@ -282,12 +282,14 @@ describe('the player bar', () => {
     expect(commands('is_reading')).toBe(asked);
   });
 
-  it('closes with Close: the poll ends and the reading is stopped', async () => {
+  it('closes with Close: the poll ends, the reading is stopped and the focus goes back to the play button', async () => {
     await mount();
     await startReading();
+    expect(document.activeElement).toBe(button('Close'));
     const stops = commands('stop_reading');
     await click('Close');
     expect(barOpen()).toBe(false);
+    expect(document.activeElement).toBe(document.querySelector('.read-aloud-btn'));
     expect(commands('stop_reading')).toBe(stops + 1);
     const asked = commands('is_reading');
     await advance(3000);
@@ -380,6 +382,24 @@ describe('voices', () => {
     expect(select.value).toBe('Alex');
     await advance(3000 * 5);
     expect(attempt).toBe(2);
+  });
+
+  it.each([
+    ['the default voice', null, 'en_US-lessac-high', 'Default voice'],
+    ['a stored voice that is gone', 'Victoria', 'Victoria', 'Victoria'],
+  ])('shows %s when it is not listed, and still sends it', async (_, stored, value, label) => {
+    await mount({
+      list_voices: () => [voice('Samantha', 'Samantha', 'American')],
+      get_setting: ({ key }) => (key === 'ttsVoice' ? stored : null),
+    });
+    const select = document.querySelector<HTMLSelectElement>('.voice-select')!;
+    expect([...select.options].map((option) => [option.value, option.textContent])).toEqual([
+      [value, label],
+      ['Samantha', 'American'],
+    ]);
+    expect(select.value).toBe(value);
+    await startReading();
+    expect(bridge.argsOf('read_aloud_verses')[0].voice).toBe(value);
   });
 
   it('stores a chosen voice and prepares the chapter with it', async () => {

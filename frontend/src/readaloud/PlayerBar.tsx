@@ -1,5 +1,5 @@
 import type { ComponentChildren, RefObject } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { PauseIcon, PlayIcon, SkipBackIcon, SkipForwardIcon, SpeakerIcon, StopIcon } from '../icons/icons';
 import type { useReadingPlayer } from './useReadingPlayer';
 
@@ -79,8 +79,9 @@ export function PlayerBar({ title, player, focusLeftWithBar }: Props) {
   const { isPreparing, currentIndex, verseCount } = player;
 
   // Opened from the reader's play button, which is gone now: focus moves into the bar.
-  // Leaving, it tells whether it takes the focus with it (its elements are still in place here).
-  useEffect(() => {
+  // Leaving, it tells whether it takes the focus with it: a layout effect's
+  // clean-up runs while the bar's elements are still in place.
+  useLayoutEffect(() => {
     if (document.activeElement === document.body || document.activeElement === null) {
       closeButton.current?.focus({ preventScroll: true });
     }

@@ -5,7 +5,7 @@ import { PlayIcon, SpeakerIcon } from '../icons/icons';
 import { PlayerBar } from './PlayerBar';
 import { usePrefetch } from './usePrefetch';
 import { useReadingPlayer } from './useReadingPlayer';
-import { useVoiceList, voiceLabel, voiceValue } from './useVoiceList';
+import { unlistedVoiceLabel, useVoiceList, voiceLabel, voiceValue } from './useVoiceList';
 
 export interface ReadAloudProps {
   verses: VerseRecord[];
@@ -56,6 +56,9 @@ export function ReadAloud({ verses, bookTitle, chapterNumber }: ReadAloudProps) 
           value={selectedVoice}
           onChange={(event) => chooseVoice(event.currentTarget.value)}
         >
+          {!voices.some((voice) => voiceValue(voice) === selectedVoice) && (
+            <option value={selectedVoice}>{unlistedVoiceLabel(selectedVoice)}</option>
+          )}
           {voices.map((voice) => (
             <option key={voiceValue(voice)} value={voiceValue(voice)}>
               {voiceLabel(voice)}

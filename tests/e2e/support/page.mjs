@@ -50,14 +50,12 @@ export async function skipTutorial(driver) {
 /**
  * The program started for one test on folders of its own (`prepare` may fill
  * them first); `restart` ends it and starts it again on the same folders.
- * The first start's tutorial is skipped unless `keepTutorial` is set; `env`
- * (or what it answers for the sandbox) adds to the program's environment.
+ * The first start's tutorial is skipped unless `keepTutorial` is set.
  * Everything ends with the test.
  */
-export async function startProgram(t, { prepare, keepTutorial = false, env = {} } = {}) {
+export async function startProgram(t, { prepare, keepTutorial = false } = {}) {
   const sandbox = await makeSandbox();
   const program = { sandbox };
-  const environment = typeof env === 'function' ? env(sandbox) : env;
   t.after(async () => {
     try {
       await program.app?.quit();
@@ -66,7 +64,7 @@ export async function startProgram(t, { prepare, keepTutorial = false, env = {} 
     }
   });
   const launch = async () => {
-    program.app = await launchApp(sandbox, { env: environment });
+    program.app = await launchApp(sandbox);
     program.driver = program.app.driver;
     await pageReady(program.driver);
   };
