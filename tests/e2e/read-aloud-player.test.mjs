@@ -56,7 +56,7 @@ test('a chapter is read aloud verse by verse: pause, resume, next, previous and 
     await driver.executeScript("const select = document.querySelector('.voice-select'); return select.selectedOptions[0].textContent"),
     'Default voice',
   );
-  await saveScreenshots(driver, 'reader-read-aloud-controls', [1200, 520]);
+  await saveScreenshots(driver, 'reader-read-aloud-controls');
 
   // Every status the bar shows, in order.
   await driver.executeScript(`
@@ -69,7 +69,7 @@ test('a chapter is read aloud verse by verse: pause, resume, next, previous and 
   await play.sendKeys(Key.ENTER);
   await waitForStatus(driver, 'Playing');
   assert.deepEqual((await driver.executeScript('return window.__statuses')).slice(0, 2), ['Preparing audio...', 'Playing']);
-  assert.equal(await driver.executeScript("return document.activeElement.title"), 'Close');
+  await waitFor(driver, 'the focus in the bar', "return document.activeElement.title === 'Close'");
   await waitForMarked(driver, 1);
   await findByText(driver, '.tts-player-title', 'Jarom 1');
   await saveScreenshots(driver, 'player-bar');
@@ -94,7 +94,7 @@ test('a chapter is read aloud verse by verse: pause, resume, next, previous and 
 
   await (await find(driver, '.tts-player-close')).sendKeys(Key.ENTER);
   await waitFor(driver, 'the bar to close', "return document.querySelector('.tts-player') === null");
-  assert.equal(await driver.executeScript("return document.activeElement.className"), 'read-aloud-btn');
+  await waitFor(driver, 'the focus back on the play button', "return document.activeElement.className === 'read-aloud-btn'");
   await waitFor(driver, 'the marking to go', "return document.querySelector('.verse-reading-current') === null");
   await waitUntil(async () => (await players(app.driverPid)).length === 0, 'no player left');
   assert.deepEqual(await invoke(driver, 'is_reading', {}), { ok: { paused: false, playing: false } });
