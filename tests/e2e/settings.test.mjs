@@ -7,6 +7,7 @@ import {
   findByText,
   saveScreenshots,
   search,
+  skipTutorial,
   startProgram,
   texts,
   waitFor,
@@ -47,8 +48,7 @@ test('the first start shows the tutorial, which the keyboard walks to "Get Start
   await (await find(driver, '[title="Tutorial"]')).click();
   await find(driver, '.tutorial-card');
   assert.equal(await counter(driver), '1 / 8');
-  await (await find(driver, '.tutorial-skip')).click();
-  await waitFor(driver, 'the tutorial to go', "return document.querySelector('.tutorial-overlay') === null");
+  await skipTutorial(driver);
 });
 
 const verseFontSize = (driver) =>

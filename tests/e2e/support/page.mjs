@@ -39,10 +39,19 @@ const pageReady = (driver) => driver.wait(until.elementLocated(By.css('.book-lis
 
 /**
  * Ends the tutorial that a first start shows over the page, as a user's Skip
- * does, so the page beneath takes clicks.
+ * does, so the page beneath takes clicks. The card slides in: the click waits
+ * until it has come to rest, or it may land beside the button.
  */
 export async function skipTutorial(driver) {
   const skip = await driver.wait(until.elementLocated(By.css('.tutorial-skip')), TIMEOUT_MS);
+  await driver.wait(
+    () =>
+      driver.executeScript(
+        "return document.querySelector('.tutorial-overlay')?.getAnimations({ subtree: true }).length === 0",
+      ),
+    TIMEOUT_MS,
+    'waiting for the tutorial to come to rest',
+  );
   await skip.click();
   await driver.wait(until.stalenessOf(skip), TIMEOUT_MS);
 }
