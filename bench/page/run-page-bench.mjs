@@ -14,7 +14,7 @@
 //   LECTARIA_BINARY=build-bench/lectaria xvfb-run -a -s "-screen 0 1600x1000x24" \
 //     node bench/page/run-page-bench.mjs [runs]
 import { launchApp, makeSandbox } from '../../tests/e2e/support/app.mjs';
-import { clickByText, find, findByText, waitFor } from '../../tests/e2e/support/page.mjs';
+import { clickByText, find, findByText, skipFirstStart, waitFor } from '../../tests/e2e/support/page.mjs';
 
 const runs = Number(process.argv[2] ?? '15');
 const BOOK = 'Psalms';
@@ -61,6 +61,7 @@ let first;
 try {
   app = await launchApp(sandbox);
   const { driver } = app;
+  await skipFirstStart(driver);
   await clickByText(driver, '.volume-nav-tab', 'BIBLE');
   await clickByText(driver, '.book-list-item-name', BOOK);
   await findByText(driver, '.chapter-grid-title', BOOK);

@@ -4,7 +4,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { invoke, launchApp, makeSandbox, waitUntil } from './support/app.mjs';
 import { startFakeEngine } from './support/fake-engine.mjs';
-import { clickByText, find, findByText, waitForChapter } from './support/page.mjs';
+import { clickByText, find, findByText, skipFirstStart, waitForChapter } from './support/page.mjs';
 
 // The program started against a fake engine; everything ends with the test.
 async function programWithEngine(t, script, { beforeQuit = async () => {} } = {}) {
@@ -18,6 +18,7 @@ async function programWithEngine(t, script, { beforeQuit = async () => {} } = {}
     await engine.stop();
   });
   await find(app.driver, '.book-list-item');
+  await skipFirstStart(app.driver);
   return { driver: app.driver, engine };
 }
 

@@ -1,28 +1,14 @@
 import assert from 'node:assert/strict';
-import { chmod, mkdir, readFile, stat, symlink, writeFile } from 'node:fs/promises';
+import { readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { binary, invoke, waitUntil } from './support/app.mjs';
+import { invoke, waitUntil } from './support/app.mjs';
 import { search, startProgram, waitForChapter } from './support/page.mjs';
-
-// The program's own "say" (espeak-ng and sox) speaks; a fake player records
-// what it is asked to play and takes a moment over each file.
-async function prepareVoices(sandbox) {
-  const voices = path.join(sandbox.root, 'voices');
-  await mkdir(voices);
-  await symlink(path.join(path.dirname(binary), 'voice-programs', 'say'), path.join(voices, 'say'));
-  const player = path.join(voices, 'afplay');
-  await writeFile(
-    player,
-    `#!/bin/sh\necho "$1 $2 $3 $(wc -c < "$3")" >> "${path.join(sandbox.root, 'played')}"\nsleep 0.5\n`,
-  );
-  await chmod(player, 0o755);
-  sandbox.env.LECTARIA_TEST_VOICE_PROGRAMS = voices;
-  sandbox.env.LECTARIA_TEST_CHUNK_DIR = path.join(sandbox.root, 'chunks');
-}
+import { voicePrograms } from './support/voices.mjs';
 
 test('reading a chapter aloud marks each verse in turn and stops marking at the end', async (t) => {
-  const program = await startProgram(t, { prepare: prepareVoices });
+  // The program's own "say" speaks; the fake player takes a moment over each file.
+  const program = await startProgram(t, { prepare: voicePrograms({ seconds: 0.5 }) });
   const { driver, sandbox } = program;
   await search(driver, '1 Nephi 1');
   await waitForChapter(driver, '1 Nephi 1');

@@ -8,12 +8,15 @@ import { VolumeNav } from '../browse/VolumeNav';
 import { WelcomeHome } from '../home/WelcomeHome';
 import { HymnViewer } from '../hymns/HymnViewer';
 import { FirstRunSetup } from '../firstrun/FirstRunSetup';
-import { BookmarkIcon, BrainIcon, MoonIcon, OpenBookIcon, SunIcon } from '../icons/icons';
+import { BookmarkIcon, BrainIcon, GearIcon, MoonIcon, OpenBookIcon, SunIcon } from '../icons/icons';
 import { MyJourney } from '../journey/MyJourney';
+import { TtsGlobalBanner } from '../readaloud/TtsGlobalBanner';
 import { VerseDisplay } from '../reader/VerseDisplay';
 import { SearchBar } from '../search/SearchBar';
 import { SearchResults } from '../search/SearchResults';
+import { SettingsPanel } from '../settings/SettingsPanel';
 import { StudyView } from '../study/StudyView';
+import { Tutorial } from '../tutorial/Tutorial';
 import { isFullScreen, type FullScreenName } from './navigation';
 import { ToastContainer } from './toast';
 import { useAppState, type AppState } from './useAppState';
@@ -32,6 +35,15 @@ function FullView({ app, name }: { app: AppState; name: FullScreenName }): VNode
       return <StudyView onClose={app.closeFullScreen} onNavigate={openChapterTop(app)} />;
     case 'journey':
       return <MyJourney onClose={app.closeFullScreen} onNavigate={app.navigateToReference} />;
+    case 'settings':
+      return (
+        <SettingsPanel
+          onClose={app.closeFullScreen}
+          theme={app.theme}
+          onThemeChange={app.changeTheme}
+          onShowTutorial={app.openTutorial}
+        />
+      );
   }
 }
 
@@ -155,6 +167,12 @@ export function App() {
           >
             <BrainIcon size={18} />
           </button>
+          <button type="button" class="header-btn" title="Tutorial" onClick={app.openTutorial}>
+            <OpenBookIcon size={18} />
+          </button>
+          <button type="button" class="header-btn" title="Settings" onClick={() => app.toggleFullScreen('settings')}>
+            <GearIcon size={18} />
+          </button>
         </div>
       </header>
       <div class="search-row">
@@ -169,6 +187,7 @@ export function App() {
           <OpenBookIcon size={16} /> My Journey
         </button>
       </div>
+      {app.ttsBanner && <TtsGlobalBanner banner={app.ttsBanner} />}
       <div class="app-body">
         {!isFullScreen(app.nav.screen) && <Sidebar app={app} />}
         <main class="app-content" ref={app.contentRef}>
@@ -178,6 +197,7 @@ export function App() {
           <AiPanel bookTitle={app.nav.book?.title ?? null} chapterNumber={app.nav.chapter} onClose={app.closeAssistant} />
         )}
       </div>
+      {app.showTutorial && <Tutorial onComplete={app.tutorialDone} />}
       {!app.showTutorial && app.showFirstRun && <FirstRunSetup onComplete={app.setupDone} />}
       <ToastContainer />
     </div>

@@ -1,4 +1,5 @@
 import { Component, type ComponentChildren, type ErrorInfo } from 'preact';
+import { errorText } from '../api/errorText';
 
 interface Props {
   children: ComponentChildren;
@@ -6,10 +7,6 @@ interface Props {
 
 interface State {
   error: unknown;
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /** Replaces the page by an error screen when rendering fails; "Try Again" mounts it afresh. */
@@ -28,7 +25,7 @@ export class ErrorBoundary extends Component<Props, State> {
       <div class="error-screen">
         <h1 class="error-screen-title">Something went wrong</h1>
         <p class="error-screen-text">The application encountered an unexpected error. Please restart the app.</p>
-        <pre class="error-screen-detail">{messageOf(this.state.error)}</pre>
+        <pre class="error-screen-detail">{errorText(this.state.error)}</pre>
         <button type="button" class="error-screen-retry" onClick={() => this.setState({ error: null })}>
           Try Again
         </button>

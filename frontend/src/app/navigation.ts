@@ -7,7 +7,7 @@ import { HYMNS_TAB, START_TAB, type TabKey, type VolumeTabKey } from '../browse/
  * of a failed or running load. Their header buttons toggle them; the "My
  * Journey" button beside the search bar only opens its view.
  */
-export const fullScreens = ['study', 'journey'] as const;
+export const fullScreens = ['study', 'journey', 'settings'] as const;
 export type FullScreenName = (typeof fullScreens)[number];
 
 /**

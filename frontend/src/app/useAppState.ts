@@ -6,6 +6,7 @@ import { chapterOfNumberedEntry, referenceEntry, type SidebarEntry } from '../br
 import { loadBookList } from '../browse/loadBookList';
 import { locateBook } from '../browse/locateBook';
 import { HYMNS_TAB, START_TAB, type TabKey, type VolumeTabKey } from '../browse/tabs';
+import { applyStoredVerseSize } from '../settings/verseSize';
 import {
   isSetupCompleted,
   isTutorialCompleted,
@@ -134,12 +135,7 @@ export function useAppState() {
 
   // The start: font size from the settings, then the first tab.
   useEffect(() => {
-    CommandClient.getSetting('fontSize').then(
-      (size) => {
-        if (size) document.documentElement.style.setProperty('--verse-size', `${size}px`);
-      },
-      () => undefined,
-    );
+    void applyStoredVerseSize();
     loadTab(START_TAB);
   }, [loadTab]);
 

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
 import { useEvent } from '../api/events';
 import { OrnamentalDivider } from '../icons/icons';
+import { ReadAloud } from '../readaloud/ReadAloud';
 import { RelatedContent } from '../talks/RelatedContent';
 import { ChapterBar } from './ChapterBar';
 import { NoteEditor } from './NoteEditor';
@@ -77,8 +78,6 @@ function ChapterReader(props: VerseDisplayProps) {
     return () => document.removeEventListener('keydown', onKey);
   }, []);
 
-  const hasChapter = verses.length > 0 && chapterNumber !== null;
-
   return (
     <div class="verse-display" ref={root}>
       <div class="verse-top-row">
@@ -105,8 +104,9 @@ function ChapterReader(props: VerseDisplayProps) {
             </>
           )}
         </nav>
-        {hasChapter && (
+        {verses.length > 0 && chapterNumber !== null && (
           <div class="verse-top-actions">
+            <ReadAloud verses={verses} bookTitle={bookTitle} chapterNumber={chapterNumber} />
             <TranslationSelector
               language={translation.language}
               translating={translation.translating}

@@ -38,11 +38,61 @@ export async function prepareWorkingCopy(sandbox, sql) {
 const pageReady = (driver) => driver.wait(until.elementLocated(By.css('.book-list-item')), TIMEOUT_MS);
 
 /**
+ * Ends the tutorial that a first start shows over the page, as a user's Skip
+ * does, so the page beneath takes clicks. The card slides in: the click waits
+ * until it has come to rest, or it may land beside the button.
+ */
+export async function skipTutorial(driver) {
+  const skip = await driver.wait(until.elementLocated(By.css('.tutorial-skip')), TIMEOUT_MS);
+  await driver.wait(
+    () =>
+      driver.executeScript(
+        "return document.querySelector('.tutorial-overlay')?.getAnimations({ subtree: true }).length === 0",
+      ),
+    TIMEOUT_MS,
+    'waiting for the tutorial to come to rest',
+  );
+  await skip.click();
+  await driver.wait(until.stalenessOf(skip), TIMEOUT_MS);
+}
+
+/**
+ * Ends the first-run set-up that follows the tutorial on a first start, as the
+ * user's "Continue in Background" or "Skip for Now" does (both store it as
+ * done). Its phase may change under the click, so the click is the page's own.
+ */
+export async function dismissFirstRun(driver) {
+  await driver.wait(
+    () =>
+      driver.executeScript(
+        `const overlay = document.querySelector('.first-run-overlay');
+         return overlay !== null && overlay.getAnimations({ subtree: true }).length === 0 &&
+           overlay.querySelector('.first-run-btn-ghost') !== null`,
+      ),
+    TIMEOUT_MS,
+    'waiting for the first-run set-up to come to rest',
+  );
+  await driver.executeScript("document.querySelector('.first-run-overlay .first-run-btn-ghost').click()");
+  await driver.wait(
+    () => driver.executeScript("return document.querySelector('.first-run-overlay') === null"),
+    TIMEOUT_MS,
+    'waiting for the first-run set-up to go',
+  );
+}
+
+/** What a first start shows over the page, ended as a user would: the tutorial, then the first-run set-up. */
+export async function skipFirstStart(driver) {
+  await skipTutorial(driver);
+  await dismissFirstRun(driver);
+}
+
+/**
  * The program started for one test on folders of its own (`prepare` may fill
  * them first); `restart` ends it and starts it again on the same folders.
+ * The first start's tutorial and first-run set-up are skipped unless `keepTutorial` is set.
  * Everything ends with the test.
  */
-export async function startProgram(t, { prepare } = {}) {
+export async function startProgram(t, { prepare, keepTutorial = false } = {}) {
   const sandbox = await makeSandbox();
   const program = { sandbox };
   t.after(async () => {
@@ -68,6 +118,7 @@ export async function startProgram(t, { prepare } = {}) {
   };
   if (prepare) await prepare(sandbox);
   await launch();
+  if (!keepTutorial) await skipFirstStart(program.driver);
   return program;
 }
 
@@ -136,4 +187,28 @@ export async function saveScreenshot(driver, name) {
   await driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
   await mkdir(screenshotFolder, { recursive: true });
   await writeFile(path.join(screenshotFolder, `${name}.png`), await driver.takeScreenshot(), 'base64');
+}
+
+/**
+ * Saves what the window shows in the light and the dark theme at each of the
+ * widths, as <name>-<theme>-<width>.png; the window and the theme are put back
+ * afterwards.
+ */
+export async function saveScreenshots(driver, name, widths = [1200, 700, 520]) {
+  const window = driver.manage().window();
+  const { width, height } = await window.getRect();
+  const theme = await driver.executeScript("return document.documentElement.getAttribute('data-theme')");
+  try {
+    for (const shown of ['light', 'dark']) {
+      await driver.executeScript("document.documentElement.setAttribute('data-theme', arguments[0])", shown);
+      for (const shownWidth of widths) {
+        await window.setRect({ width: shownWidth, height });
+        await waitFor(driver, `a window ${shownWidth} px wide`, 'return innerWidth === arguments[0]', shownWidth);
+        await saveScreenshot(driver, `${name}-${shown}-${shownWidth}`);
+      }
+    }
+  } finally {
+    await window.setRect({ width, height });
+    await driver.executeScript("document.documentElement.setAttribute('data-theme', arguments[0])", theme);
+  }
 }
