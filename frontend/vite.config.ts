@@ -1,11 +1,17 @@
 import { defineConfig } from 'vite';
 
-// The three Inter weights keep readable names in the build; everything else
-// is named after its source file. All names carry a content hash.
+// The font faces keep readable names in the build; everything else is named
+// after its source file. All names carry a content hash.
 const fontNames: Record<string, string> = {
   'inter-latin-400-normal.woff2': 'inter-regular',
   'inter-latin-500-normal.woff2': 'inter-medium',
   'inter-latin-600-normal.woff2': 'inter-semibold',
+  'eb-garamond-latin-400-normal.woff2': 'eb-garamond-regular',
+  'eb-garamond-latin-400-italic.woff2': 'eb-garamond-italic',
+  'eb-garamond-latin-600-normal.woff2': 'eb-garamond-semibold',
+  'cormorant-garamond-latin-400-normal.woff2': 'cormorant-garamond-regular',
+  'cormorant-garamond-latin-600-normal.woff2': 'cormorant-garamond-semibold',
+  'cormorant-garamond-latin-700-normal.woff2': 'cormorant-garamond-bold',
 };
 
 export default defineConfig({

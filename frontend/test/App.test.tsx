@@ -258,6 +258,80 @@ describe('App navigation', () => {
   });
 });
 
+describe('App: a chapter opened by reference is placed in the library', () => {
+  const volumes = [
+    { id: 1, title: 'Old Testament', abbreviation: 'ot', description: null },
+    { id: 3, title: 'Book of Mormon', abbreviation: 'bom', description: null },
+  ];
+  const chapterOf = ({ book: title, chapter }: Record<string, unknown>) => [
+    { ...verse(title as string, chapter as number), volume_title: title === 'Genesis' ? 'Old Testament' : 'Book of Mormon' },
+  ];
+  const reader = {
+    get_volumes: () => volumes,
+    get_chapter: chapterOf,
+    get_highlights_for_chapter: () => [],
+    get_notes_for_chapter: () => [],
+    get_related_talks: () => [],
+  };
+  const breadcrumb = () => document.querySelector('.verse-breadcrumb')!.textContent;
+  const chapterBar = () => document.querySelector('.chapter-nav-info')?.textContent ?? null;
+  /** Starts the page with `bookTitle chapter` as the last chapter read and opens it with "Continue reading". */
+  const resume = async (bookTitle: string, chapter: number, overrides: Record<string, CommandHandler> = {}) => {
+    const progress = { id: 1, volume_abbr: 'BOOK OF MORMON', book_title: bookTitle, chapter, last_verse: null, last_read: 5 };
+    await startApp({ ...reader, get_reading_progress: () => [progress], ...overrides });
+    fireEvent.click(screen.getByText('Continue reading'));
+    await settle();
+    expect(document.querySelector('.verse-header')!.textContent).toBe(`${bookTitle} ${chapter}`);
+  };
+
+  it('as a chapter of its book in the tab shown, with chapter bar, book link and marked book', async () => {
+    await resume('Alma', 2);
+    expect(breadcrumb()).toBe('BOOK OF MORMON›Alma›Chapter 2');
+    expect(activeEntry()).toBe('AlmaCh. 2');
+    expect(chapterBar()).toBe('Chapter 2 of 3');
+    // The tab's own list served: the library was not asked again.
+    expect(bridge.argsOf('get_volumes')).toEqual([]);
+
+    fireEvent.click(screen.getByText('Next Chapter →'));
+    await settle();
+    expect(document.querySelector('.verse-header')!.textContent).toBe('Alma 3');
+    fireEvent.click(screen.getByText('Alma', { selector: '.breadcrumb-link' }));
+    expect([...document.querySelectorAll('.chapter-grid-btn')].map((b) => b.textContent)).toEqual(['1', '2', '3']);
+  });
+
+  it('under the tab of its own volume, which it records as read', async () => {
+    await resume('Genesis', 3);
+    expect(breadcrumb()).toBe('BIBLE›Genesis›Chapter 3');
+    expect(document.querySelector('.volume-nav-tab.active')!.textContent).toBe('BIBLE');
+    expect(bookTitles()).toEqual(['Genesis', 'Matthew']);
+    expect(activeEntry()).toBe('GenesisCh. 3');
+    expect(chapterBar()).toBe('Chapter 3 of 50');
+    expect(bridge.argsOf('save_reading_progress')).toEqual([
+      { volumeAbbr: 'BIBLE', bookTitle: 'Genesis', chapter: 3, lastVerse: null },
+    ]);
+  });
+
+  it('on its own, as before, when the library cannot tell where the book lives', async () => {
+    await resume('Genesis', 3, { get_volumes: () => Promise.reject('database is locked') });
+    expect(breadcrumb()).toBe('BOOK OF MORMON›Genesis›Chapter 3');
+    expect(activeEntry()).toBeNull();
+    expect(chapterBar()).toBeNull();
+  });
+});
+
+describe('App: the sidebar of a volume without books', () => {
+  it('says so once the empty list has arrived, not while it loads', async () => {
+    const coptic = deferred<BookRecord[]>();
+    await startApp({ get_books: ({ volume }) => (volume === 'coptic' ? coptic.promise : (library[volume as string] ?? [])) });
+    clickTab('COPTIC');
+    await settle();
+    expect(document.querySelector('.book-list-empty')).toBeNull();
+    coptic.resolve([]);
+    await settle();
+    expect(document.querySelector('.book-list-empty')!.textContent).toBe('No books in this volume yet.');
+  });
+});
+
 describe('App reading and study views', () => {
   const search = (text: string) => {
     const input = document.querySelector<HTMLInputElement>('.search-input')!;
@@ -283,6 +357,25 @@ describe('App reading and study views', () => {
     expect(bridge.argsOf('get_chapter')).toEqual([{ book: 'Alma', chapter: 32 }]);
     expect(document.querySelector('.verse-header')!.textContent).toBe('Alma 32');
     expect(document.querySelector('.verse-breadcrumb')!.textContent).toBe('BOOK OF MORMON›Alma›Chapter 32');
+  });
+
+  it('says "No verses found" for a search without hits, clearing the results before it, and marks no book', async () => {
+    let hits = [verse('Alma', 32, 21), verse('Alma', 32, 27)];
+    await startApp({ resolve_reference: () => ({ found: false }), search_lectaria: () => hits });
+    clickBook('Enos');
+    await settle();
+    expect(activeEntry()).not.toBeNull();
+    search('faith');
+    await settle();
+    expect(activeEntry()).toBeNull();
+    expect(document.querySelectorAll('.search-result-card')).toHaveLength(2);
+
+    hits = [];
+    search('zyzzogeton');
+    await settle();
+    expect(document.querySelector('.search-result-count')!.textContent).toBe('No verses found');
+    expect(document.querySelectorAll('.search-result-card')).toHaveLength(0);
+    expect(screen.getByText('Results (0)')).toBeTruthy();
   });
 
   it('opens a hymn from the hymnal and returns to the home page', async () => {

@@ -22,7 +22,7 @@ const shellCommands: Record<string, { command: string; keys: string[] }> = {
 };
 
 /** Commands of the table that no view calls, so the page has no wrapper for them. */
-const unwrapped = ['get_volumes', 'get_verse', 'search_talks', 'read_aloud', 'ai_explain', 'tts_status'];
+const unwrapped = ['get_verse', 'search_talks', 'read_aloud', 'ai_explain', 'tts_status'];
 
 /** A value of each argument kind, distinct per position so that a swapped pair shows. */
 function sampleValue(kind: string, position: number): unknown {

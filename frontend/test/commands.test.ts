@@ -9,6 +9,7 @@ beforeEach(() => {
 });
 
 const cases: Array<[string, () => Promise<unknown>, string, Record<string, unknown>]> = [
+  ['get_volumes', () => C.getVolumes(), 'get_volumes', {}],
   ['get_books', () => C.getBooks('bom'), 'get_books', { volume: 'bom' }],
   ['get_chapter', () => C.getChapter('Alma', 32), 'get_chapter', { book: 'Alma', chapter: 32 }],
   ['resolve_reference', () => C.resolveReference('Alma 32:21'), 'resolve_reference', { query: 'Alma 32:21' }],
@@ -75,9 +76,9 @@ describe('CommandClient', () => {
   });
 
   it('wraps every command the page uses, plus the URL opener', () => {
-    expect(Object.keys(C)).toHaveLength(44);
+    expect(Object.keys(C)).toHaveLength(45);
     const covered = new Set(cases.map(([, , cmd]) => cmd));
-    expect(covered.size).toBe(44);
+    expect(covered.size).toBe(45);
   });
 
   it('passes the program error text through unchanged', async () => {

@@ -343,3 +343,62 @@ describe('chapter bar', () => {
     expect(bar ? [...bar.children].map((el) => el.textContent) : null).toEqual(expected);
   });
 });
+
+describe('the toolbar by keyboard', () => {
+  const key = (target: Element, name: string) => fireEvent.keyDown(target, { key: name });
+
+  it('opens on Enter at a focused verse, marks the verse, and highlights it without a mouse', async () => {
+    await mountReader();
+    expect(line(101).tabIndex).toBe(0);
+    line(101).focus();
+    key(line(101), 'Enter');
+    expect(toolbar()).not.toBeNull();
+    expect(line(101).classList.contains('verse-active')).toBe(true);
+    expect(line(102).classList.contains('verse-active')).toBe(false);
+    expect(document.activeElement).toBe(colorButton('gold'));
+
+    fireEvent.click(document.activeElement!);
+    await settle();
+    expect(bridge.argsOf('add_highlight')).toEqual([{ verseId: 101, color: 'gold' }]);
+    expect(toolbar()).toBeNull();
+    expect(line(101).classList.contains('verse-active')).toBe(false);
+    // The focus goes back to the verse, so the reader can be walked on from there.
+    expect(document.activeElement).toBe(line(101));
+  });
+
+  it('closes the toolbar, then the note editor, on Escape, but not on Escape in a field of another view', async () => {
+    await mountReader();
+    const outside = document.body.appendChild(document.createElement('input'));
+    line(102).focus();
+    key(line(102), 'Enter');
+    key(outside, 'Escape');
+    expect(toolbar()).not.toBeNull();
+    key(document.activeElement!, 'Escape');
+    expect(toolbar()).toBeNull();
+    expect(document.activeElement).toBe(line(102));
+
+    key(line(102), 'Enter');
+    fireEvent.click(screen.getByTitle('Add note'));
+    const area = document.querySelector<HTMLTextAreaElement>('.note-editor-textarea')!;
+    fireEvent.input(area, { target: { value: 'half a thought' } });
+    // A toolbar opened meanwhile goes first; the editor keeps its text.
+    line(101).focus();
+    key(line(101), 'Enter');
+    key(document.activeElement!, 'Escape');
+    expect(toolbar()).toBeNull();
+    expect(document.querySelector<HTMLTextAreaElement>('.note-editor-textarea')!.value).toBe('half a thought');
+    // In the editor, Escape is its Cancel.
+    key(area, 'Escape');
+    expect(document.querySelector('.note-editor')).toBeNull();
+    expect(bridge.argsOf('add_note')).toEqual([]);
+    outside.remove();
+  });
+
+  it('leaves the note marker of the first verse after its text, as on every other verse', async () => {
+    await mountReader({ get_notes_for_chapter: () => [note(1, 101, 'a'), note(2, 102, 'b')] });
+    for (const id of [101, 102]) {
+      const content = line(id).querySelector('.verse-content')!;
+      expect([...content.children].map((child) => child.className)).toEqual(['verse-text', 'note-marker']);
+    }
+  });
+});

@@ -1,8 +1,9 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { render as paint } from 'preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { HighlightWithVerseRecord, NoteWithVerseRecord } from '../src/api/types';
 import { StudyView } from '../src/study/StudyView';
-import { installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
+import { deferred, installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
 import { settle } from './settle';
 
 const verseFields = { reference: 'Alma 32:21', book_title: 'Alma', volume_title: 'Book of Mormon', chapter_number: 32, verse_number: 21 };
@@ -73,6 +74,23 @@ describe('StudyView', () => {
     ]);
     fireEvent.click(entries()[0]);
     expect(onNavigate).toHaveBeenCalledWith('Ether', 12);
+  });
+
+  it('says "Loading..." from its first paint until both lists arrive, never an empty state on the way', async () => {
+    const highlights = deferred<HighlightWithVerseRecord[]>();
+    bridge = installBridge({ get_all_highlights: () => highlights.promise, get_all_notes: () => [] });
+    const shown = () => document.querySelector('.study-content')!.textContent;
+    // Rendered without the test library's act, so the first paint is seen before any effect runs.
+    const host = document.body.appendChild(document.createElement('div'));
+    paint(<StudyView onClose={() => undefined} onNavigate={onNavigate} />, host);
+    expect(shown()).toBe('Loading...');
+    await settle();
+    expect(shown()).toBe('Loading...');
+    highlights.resolve([]);
+    await settle();
+    expect(document.querySelector('.study-empty-title')!.textContent).toBe('No highlights yet');
+    paint(null, host);
+    host.remove();
   });
 
   it('shows both empty states when the lists cannot be read', async () => {

@@ -15,16 +15,13 @@ constexpr std::string_view kHymnalBundleId = "hymns";
 // Verses counted through their own volume_id, keyed by volume abbreviation; a
 // later row with the same abbreviation wins.
 Result<std::map<std::string, std::int64_t>> verse_counts_by_volume(Connection& connection) {
-    auto rows = query_list(
+    auto rows = TRY(query_list(
         connection,
         "SELECT v.id, v.abbreviation, COUNT(vs.id) AS verse_count FROM volumes v"
         " LEFT JOIN verses vs ON vs.volume_id = v.id GROUP BY v.id",
-        {}, {{"id", ColumnKind::Integer}, {"abbreviation", ColumnKind::Text}, {"verse_count", ColumnKind::Integer}});
-    if (!rows) {
-        return std::move(rows).error();
-    }
+        {}, {{"id", ColumnKind::Integer}, {"abbreviation", ColumnKind::Text}, {"verse_count", ColumnKind::Integer}}));
     std::map<std::string, std::int64_t> counts;
-    for (const auto& row : *rows) {
+    for (const auto& row : rows) {
         counts[row["abbreviation"].get<std::string>()] = row["verse_count"].get<std::int64_t>();
     }
     return counts;
@@ -46,31 +43,26 @@ CommandResult list_bundles(DatabaseState& db) {
     } catch (const Json::parse_error& error) {
         return make_error(error.what());
     }
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    auto verse_counts = verse_counts_by_volume(**lock);
-    if (!verse_counts) {
-        return std::move(verse_counts).error();
-    }
-    const std::int64_t hymns = hymn_count(**lock);
+    return db.with_connection([&](Connection& connection) -> CommandResult {
+        auto verse_counts = TRY(verse_counts_by_volume(connection));
+        const std::int64_t hymns = hymn_count(connection);
 
-    // The catalog's own verse_count and volume_id are reported, never consulted.
-    Json bundles = Json::array();
-    for (Json entry : catalog.value("bundles", Json::array())) {
-        const std::string id = entry.value("id", std::string());
-        std::int64_t count = 0;
-        if (id == kHymnalBundleId) {
-            count = hymns;
-        } else if (const auto found = verse_counts->find(id); found != verse_counts->end()) {
-            count = found->second;
+        // The catalog's own verse_count and volume_id are reported, never consulted.
+        Json bundles = Json::array();
+        for (Json entry : catalog.value("bundles", Json::array())) {
+            const std::string id = entry.value("id", std::string());
+            std::int64_t count = 0;
+            if (id == kHymnalBundleId) {
+                count = hymns;
+            } else if (const auto found = verse_counts.find(id); found != verse_counts.end()) {
+                count = found->second;
+            }
+            entry["installed"] = count > 0;
+            entry["installed_verse_count"] = count;
+            bundles.push_back(std::move(entry));
         }
-        entry["installed"] = count > 0;
-        entry["installed_verse_count"] = count;
-        bundles.push_back(std::move(entry));
-    }
-    return Json{{"bundles", std::move(bundles)}, {"version", catalog.value("version", Json())}};
+        return Json{{"bundles", std::move(bundles)}, {"version", catalog.value("version", Json())}};
+    });
 }
 
 }  // namespace

@@ -31,13 +31,11 @@ std::int64_t local_day_number(Connection& connection) {
 
 CommandResult daily_verse(DatabaseState& db) {
     static const std::string kSql = verse_record_statement("verses v", "WHERE v.reference = ?1 LIMIT 1");
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    const auto count = static_cast<std::int64_t>(kDailyVerseReferences.size());
-    const std::int64_t index = (local_day_number(**lock) % count + count) % count;
-    return query_verse_record(**lock, kSql, {kDailyVerseReferences[static_cast<std::size_t>(index)]});
+    return db.with_connection([&](Connection& connection) -> CommandResult {
+        const auto count = static_cast<std::int64_t>(kDailyVerseReferences.size());
+        const std::int64_t index = (local_day_number(connection) % count + count) % count;
+        return query_verse_record(connection, kSql, {kDailyVerseReferences[static_cast<std::size_t>(index)]});
+    });
 }
 
 }  // namespace

@@ -21,55 +21,43 @@ Result<Json> query_hymn_records(Connection& connection, std::string_view sql, co
 }
 
 CommandResult get_hymns(DatabaseState& db) {
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    return query_hymn_records(
-        **lock, "SELECT hymn_number, title, author, composer, first_line FROM hymns ORDER BY hymn_number", {});
+    return db.with_connection([&](Connection& connection) {
+        return query_hymn_records(
+            connection, "SELECT hymn_number, title, author, composer, first_line FROM hymns ORDER BY hymn_number", {});
+    });
 }
 
 CommandResult search_hymns(DatabaseState& db, const std::string& q) {
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
     const std::string expression = build_fts_query(q);
-    return query_hymn_records(**lock,
-                              "SELECT h.hymn_number, h.title, h.author, h.composer, h.first_line FROM hymns_fts fts"
-                              " JOIN hymns h ON fts.rowid = h.id WHERE hymns_fts MATCH ?1 ORDER BY rank LIMIT 50",
-                              {std::string_view(expression)});
+    return db.with_connection([&](Connection& connection) {
+        return query_hymn_records(connection,
+                                  "SELECT h.hymn_number, h.title, h.author, h.composer, h.first_line FROM hymns_fts fts"
+                                  " JOIN hymns h ON fts.rowid = h.id WHERE hymns_fts MATCH ?1 ORDER BY rank LIMIT 50",
+                                  {std::string_view(expression)});
+    });
 }
 
 // `number` is the hymn number; the verses hang off the hymn's row id.
 CommandResult get_hymn(DatabaseState& db, std::int64_t number) {
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    auto hymn = query_single(**lock,
-                             "SELECT id, hymn_number, title, author, composer, first_line FROM hymns"
-                             " WHERE hymn_number = ?1",
-                             {number},
-                             {{"id", ColumnKind::Integer},
-                              {"hymn_number", ColumnKind::Integer},
-                              {"title", ColumnKind::Text},
-                              {"author", ColumnKind::OptionalText},
-                              {"composer", ColumnKind::OptionalText},
-                              {"first_line", ColumnKind::OptionalText}});
-    if (!hymn) {
+    return db.with_connection([&](Connection& connection) -> CommandResult {
+        auto hymn = TRY(query_single(connection,
+                                     "SELECT id, hymn_number, title, author, composer, first_line FROM hymns"
+                                     " WHERE hymn_number = ?1",
+                                     {number},
+                                     {{"id", ColumnKind::Integer},
+                                      {"hymn_number", ColumnKind::Integer},
+                                      {"title", ColumnKind::Text},
+                                      {"author", ColumnKind::OptionalText},
+                                      {"composer", ColumnKind::OptionalText},
+                                      {"first_line", ColumnKind::OptionalText}}));
+        const auto row_id = hymn["id"].get<std::int64_t>();
+        hymn["verses"] = TRY(query_list(
+            connection,
+            "SELECT verse_number, verse_type, text FROM hymn_verses WHERE hymn_id = ?1 ORDER BY verse_number",
+            {row_id},
+            {{"verse_number", ColumnKind::Integer}, {"verse_type", ColumnKind::Text}, {"text", ColumnKind::Text}}));
         return hymn;
-    }
-    const auto row_id = (*hymn)["id"].get<std::int64_t>();
-    auto verses = query_list(
-        **lock, "SELECT verse_number, verse_type, text FROM hymn_verses WHERE hymn_id = ?1 ORDER BY verse_number",
-        {row_id},
-        {{"verse_number", ColumnKind::Integer}, {"verse_type", ColumnKind::Text}, {"text", ColumnKind::Text}});
-    if (!verses) {
-        return verses;
-    }
-    (*hymn)["verses"] = std::move(*verses);
-    return hymn;
+    });
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 CommandResult add_note(DatabaseState& db, std::int64_t verse_id, const std::string& text) {
     TRY(check_note_length(text));
     return db.with_connection([&](Connection& connection) -> CommandResult {
-        const auto written = TRY(
-            execute_write(connection, "INSERT INTO notes (verse_id, text) VALUES (?1, ?2)", {verse_id, std::string_view(text)}));
+        const auto written = TRY(execute_write(connection, "INSERT INTO notes (verse_id, text) VALUES (?1, ?2)",
+                                               {verse_id, std::string_view(text)}));
         return Json{{"id", written.row_id}, {"verse_id", verse_id}, {"text", text}};
     });
 }
@@ -35,47 +35,44 @@ CommandResult update_note(DatabaseState& db, std::int64_t id, const std::string&
 
 // The book is matched by title alone, across volumes.
 CommandResult get_notes_for_chapter(DatabaseState& db, const std::string& book, std::int64_t chapter) {
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    return query_list(**lock,
-                      "SELECT n.id, n.verse_id, n.text, n.created_at, n.updated_at FROM notes n"
-                      " JOIN verses v ON n.verse_id = v.id JOIN chapters c ON v.chapter_id = c.id"
-                      " JOIN books b ON c.book_id = b.id WHERE b.title = ?1 AND c.chapter_number = ?2"
-                      " ORDER BY v.verse_number",
-                      {std::string_view(book), chapter},
-                      {{"id", ColumnKind::Integer},
-                       {"verse_id", ColumnKind::Integer},
-                       {"text", ColumnKind::Text},
-                       {"created_at", ColumnKind::Integer},
-                       {"updated_at", ColumnKind::Integer}});
+    return db.with_connection([&](Connection& connection) {
+        return query_list(connection,
+                          "SELECT n.id, n.verse_id, n.text, n.created_at, n.updated_at FROM notes n"
+                          " JOIN verses v ON n.verse_id = v.id JOIN chapters c ON v.chapter_id = c.id"
+                          " JOIN books b ON c.book_id = b.id WHERE b.title = ?1 AND c.chapter_number = ?2"
+                          " ORDER BY v.verse_number",
+                          {std::string_view(book), chapter},
+                          {{"id", ColumnKind::Integer},
+                           {"verse_id", ColumnKind::Integer},
+                           {"text", ColumnKind::Text},
+                           {"created_at", ColumnKind::Integer},
+                           {"updated_at", ColumnKind::Integer}});
+    });
 }
 
 CommandResult get_all_notes(DatabaseState& db, std::optional<std::int64_t> limit, std::optional<std::int64_t> offset) {
     const PageWindow page = page_window(limit, offset);
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    return query_list(**lock,
-                      "SELECT n.id, n.verse_id, n.text, n.created_at, n.updated_at, v.text AS verse_text,"
-                      " v.reference, b.title AS book_title, vol.title AS volume_title, c.chapter_number,"
-                      " v.verse_number FROM notes n JOIN verses v ON n.verse_id = v.id"
-                      " JOIN chapters c ON v.chapter_id = c.id JOIN books b ON c.book_id = b.id"
-                      " JOIN volumes vol ON b.volume_id = vol.id ORDER BY n.updated_at DESC LIMIT ?1 OFFSET ?2",
-                      {page.limit, page.offset},
-                      {{"id", ColumnKind::Integer},
-                       {"verse_id", ColumnKind::Integer},
-                       {"text", ColumnKind::Text},
-                       {"created_at", ColumnKind::Integer},
-                       {"updated_at", ColumnKind::Integer},
-                       {"verse_text", ColumnKind::Text},
-                       {"reference", ColumnKind::OptionalText},
-                       {"book_title", ColumnKind::Text},
-                       {"volume_title", ColumnKind::Text},
-                       {"chapter_number", ColumnKind::Integer},
-                       {"verse_number", ColumnKind::Integer}});
+    return db.with_connection([&](Connection& connection) {
+        return query_list(connection,
+                          "SELECT n.id, n.verse_id, n.text, n.created_at, n.updated_at, v.text AS verse_text,"
+                          " v.reference, b.title AS book_title, vol.title AS volume_title, c.chapter_number,"
+                          " v.verse_number FROM notes n JOIN verses v ON n.verse_id = v.id"
+                          " JOIN chapters c ON v.chapter_id = c.id JOIN books b ON c.book_id = b.id"
+                          " JOIN volumes vol ON b.volume_id = vol.id"
+                          " ORDER BY n.updated_at DESC, n.id DESC LIMIT ?1 OFFSET ?2",
+                          {page.limit, page.offset},
+                          {{"id", ColumnKind::Integer},
+                           {"verse_id", ColumnKind::Integer},
+                           {"text", ColumnKind::Text},
+                           {"created_at", ColumnKind::Integer},
+                           {"updated_at", ColumnKind::Integer},
+                           {"verse_text", ColumnKind::Text},
+                           {"reference", ColumnKind::OptionalText},
+                           {"book_title", ColumnKind::Text},
+                           {"volume_title", ColumnKind::Text},
+                           {"chapter_number", ColumnKind::Integer},
+                           {"verse_number", ColumnKind::Integer}});
+    });
 }
 
 }  // namespace

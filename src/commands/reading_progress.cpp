@@ -14,38 +14,31 @@ namespace {
 // id, and overwrites the verse (NULL when none is given) and the time.
 CommandResult save_reading_progress(DatabaseState& db, const std::string& volume_abbr, const std::string& book_title,
                                     std::int64_t chapter, std::optional<std::int64_t> last_verse) {
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    auto written = execute_write(
-        **lock,
-        "INSERT INTO reading_progress (volume_abbr, book_title, chapter, last_verse, last_read)"
-        " VALUES (?1, ?2, ?3, ?4, strftime('%s','now'))"
-        " ON CONFLICT(volume_abbr, book_title, chapter) DO UPDATE SET last_verse = ?4, last_read = "
-        "strftime('%s','now')",
-        {std::string_view(volume_abbr), std::string_view(book_title), chapter, optional_value(last_verse)});
-    if (!written) {
-        return std::move(written).error();
-    }
-    return Json{{"saved", true}};
+    return db.with_connection([&](Connection& connection) -> CommandResult {
+        TRY(execute_write(
+            connection,
+            "INSERT INTO reading_progress (volume_abbr, book_title, chapter, last_verse, last_read)"
+            " VALUES (?1, ?2, ?3, ?4, strftime('%s','now'))"
+            " ON CONFLICT(volume_abbr, book_title, chapter) DO UPDATE SET last_verse = ?4, last_read = "
+            "strftime('%s','now')",
+            {std::string_view(volume_abbr), std::string_view(book_title), chapter, optional_value(last_verse)}));
+        return Json{{"saved", true}};
+    });
 }
 
 CommandResult get_reading_progress(DatabaseState& db) {
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    return query_list(**lock,
-                      "SELECT id, volume_abbr, book_title, chapter, last_verse, last_read FROM reading_progress"
-                      " ORDER BY last_read DESC LIMIT 20",
-                      {},
-                      {{"id", ColumnKind::Integer},
-                       {"volume_abbr", ColumnKind::Text},
-                       {"book_title", ColumnKind::Text},
-                       {"chapter", ColumnKind::Integer},
-                       {"last_verse", ColumnKind::OptionalInteger},
-                       {"last_read", ColumnKind::Integer}});
+    return db.with_connection([&](Connection& connection) {
+        return query_list(connection,
+                          "SELECT id, volume_abbr, book_title, chapter, last_verse, last_read FROM reading_progress"
+                          " ORDER BY last_read DESC, id DESC LIMIT 20",
+                          {},
+                          {{"id", ColumnKind::Integer},
+                           {"volume_abbr", ColumnKind::Text},
+                           {"book_title", ColumnKind::Text},
+                           {"chapter", ColumnKind::Integer},
+                           {"last_verse", ColumnKind::OptionalInteger},
+                           {"last_read", ColumnKind::Integer}});
+    });
 }
 
 }  // namespace

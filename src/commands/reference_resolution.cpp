@@ -59,25 +59,24 @@ CommandResult resolve_reference(DatabaseState& db, const std::string& query) {
     if (!typed) {
         return not_found();
     }
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    auto book = query_optional(**lock, kFindBookSql, {std::string_view(typed->book)}, {{"title", ColumnKind::Text}});
-    if (!book || !book->has_value()) {
-        return not_found();
-    }
-    const std::string title = (**book)["title"].get<std::string>();
-    auto chapter = query_optional(**lock, kFindChapterSql, {std::string_view(title), typed->place.chapter},
-                                  {{"volume_title", ColumnKind::Text}, {"chapter", ColumnKind::Integer}});
-    if (!chapter || !chapter->has_value()) {
-        return not_found();
-    }
-    Json found = std::move(**chapter);
-    found["found"] = true;
-    found["book_title"] = title;
-    found["verse"] = typed->place.verse ? Json(*typed->place.verse) : Json(nullptr);
-    return found;
+    return db.with_connection([&](Connection& connection) -> CommandResult {
+        auto book =
+            query_optional(connection, kFindBookSql, {std::string_view(typed->book)}, {{"title", ColumnKind::Text}});
+        if (!book || !book->has_value()) {
+            return not_found();
+        }
+        const std::string title = (**book)["title"].get<std::string>();
+        auto chapter = query_optional(connection, kFindChapterSql, {std::string_view(title), typed->place.chapter},
+                                      {{"volume_title", ColumnKind::Text}, {"chapter", ColumnKind::Integer}});
+        if (!chapter || !chapter->has_value()) {
+            return not_found();
+        }
+        Json found = std::move(**chapter);
+        found["found"] = true;
+        found["book_title"] = title;
+        found["verse"] = typed->place.verse ? Json(*typed->place.verse) : Json(nullptr);
+        return found;
+    });
 }
 
 }  // namespace

@@ -11,41 +11,24 @@ namespace {
 
 // The stored text, or null when the key has never been set.
 CommandResult get_setting(DatabaseState& db, const std::string& key) {
-    if (auto valid = check_setting_key(key); !valid) {
-        return std::move(valid).error();
-    }
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    auto row = query_optional(**lock, "SELECT value FROM settings WHERE key = ?1", {std::string_view(key)},
-                              {{"value", ColumnKind::Text}});
-    if (!row) {
-        return std::move(row).error();
-    }
-    return row->has_value() ? std::move((**row)["value"]) : Json(nullptr);
+    TRY(check_setting_key(key));
+    return db.with_connection([&](Connection& connection) -> CommandResult {
+        auto row = TRY(query_optional(connection, "SELECT value FROM settings WHERE key = ?1", {std::string_view(key)},
+                                      {{"value", ColumnKind::Text}}));
+        return row ? std::move((*row)["value"]) : Json(nullptr);
+    });
 }
 
 // The value is stored as sent; parsed numbers serve only the range rules.
 CommandResult set_setting(DatabaseState& db, const std::string& key, const std::string& value) {
-    if (auto valid = check_setting_key(key); !valid) {
-        return std::move(valid).error();
-    }
-    if (auto valid = check_setting_value(key, value); !valid) {
-        return std::move(valid).error();
-    }
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    if (auto written = execute_write(**lock,
-                                     "INSERT INTO settings (key, value) VALUES (?1, ?2)"
-                                     " ON CONFLICT(key) DO UPDATE SET value = ?2",
-                                     {std::string_view(key), std::string_view(value)});
-        !written) {
-        return std::move(written).error();
-    }
-    return Json{{"key", key}, {"value", value}};
+    TRY(check_setting_key(key));
+    TRY(check_setting_value(key, value));
+    return db.with_connection([&](Connection& connection) -> CommandResult {
+        TRY(execute_write(connection,
+                          "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2",
+                          {std::string_view(key), std::string_view(value)}));
+        return Json{{"key", key}, {"value", value}};
+    });
 }
 
 }  // namespace

@@ -24,28 +24,24 @@ Result<Json> query_talk_records(Connection& connection, std::string_view sql, co
 // DISTINCT lists a talk once however often it cites the chapter; NULL dates sort
 // lowest, so DESC puts undated talks last.
 CommandResult get_related_talks(DatabaseState& db, const std::string& book, std::int64_t chapter) {
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
-    return query_talk_records(**lock,
-                              "SELECT DISTINCT t.id, t.speaker, t.title, t.date, t.conference, t.url, t.summary"
-                              " FROM talks t JOIN talk_scripture_refs r ON t.id = r.talk_id"
-                              " WHERE r.book_title = ?1 AND r.chapter = ?2 ORDER BY t.date DESC",
-                              {std::string_view(book), chapter});
+    return db.with_connection([&](Connection& connection) {
+        return query_talk_records(connection,
+                                  "SELECT DISTINCT t.id, t.speaker, t.title, t.date, t.conference, t.url, t.summary"
+                                  " FROM talks t JOIN talk_scripture_refs r ON t.id = r.talk_id"
+                                  " WHERE r.book_title = ?1 AND r.chapter = ?2 ORDER BY t.date DESC",
+                                  {std::string_view(book), chapter});
+    });
 }
 
 CommandResult search_talks(DatabaseState& db, const std::string& q) {
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
     const std::string expression = build_fts_query(q);
-    return query_talk_records(**lock,
-                              "SELECT t.id, t.speaker, t.title, t.date, t.conference, t.url, t.summary"
-                              " FROM talks_fts fts JOIN talks t ON fts.rowid = t.id WHERE talks_fts MATCH ?1"
-                              " ORDER BY rank LIMIT 50",
-                              {std::string_view(expression)});
+    return db.with_connection([&](Connection& connection) {
+        return query_talk_records(connection,
+                                  "SELECT t.id, t.speaker, t.title, t.date, t.conference, t.url, t.summary"
+                                  " FROM talks_fts fts JOIN talks t ON fts.rowid = t.id WHERE talks_fts MATCH ?1"
+                                  " ORDER BY rank LIMIT 50",
+                                  {std::string_view(expression)});
+    });
 }
 
 }  // namespace

@@ -20,17 +20,16 @@ CommandResult search_lectaria(DatabaseState& db, const std::string& q, const std
         verse_record_statement(kSearchSource, "WHERE lectaria_fts MATCH ?1 ORDER BY rank LIMIT ?2 OFFSET ?3");
     static const std::string kOneVolumeSql = verse_record_statement(
         kSearchSource, "WHERE lectaria_fts MATCH ?1 AND vol.abbreviation = ?2 ORDER BY rank LIMIT ?3 OFFSET ?4");
-    auto lock = db.lock();
-    if (!lock) {
-        return std::move(lock).error();
-    }
     const PageWindow page = page_window(limit, offset);
     const std::string expression = build_fts_query(q);
-    if (volume && !volume->empty()) {
-        return query_verse_records(**lock, kOneVolumeSql,
-                                   {std::string_view(expression), std::string_view(*volume), page.limit, page.offset});
-    }
-    return query_verse_records(**lock, kAllVolumesSql, {std::string_view(expression), page.limit, page.offset});
+    return db.with_connection([&](Connection& connection) -> CommandResult {
+        if (volume && !volume->empty()) {
+            return query_verse_records(
+                connection, kOneVolumeSql,
+                {std::string_view(expression), std::string_view(*volume), page.limit, page.offset});
+        }
+        return query_verse_records(connection, kAllVolumesSql, {std::string_view(expression), page.limit, page.offset});
+    });
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace lectaria {
+
+std::string plain_file_name(const std::string& path) {
+    return path.empty() || path.front() == '/' ? path : "./" + path;
+}
 
 Result<Connection> Connection::open(const std::string& path) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(plain_file_name(path).c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
@@ -63,18 +69,11 @@ Result<sqlite3_stmt*> Connection::compile(std::string_view sql, const char** tai
 Status Connection::execute_batch(std::string_view sql) {
     while (!sql.empty()) {
         const char* tail = nullptr;
-        auto compiled = compile(sql, &tail);
-        if (!compiled) {
-            return std::move(compiled).error();
-        }
+        sqlite3_stmt* statement = TRY(compile(sql, &tail));
         const std::size_t consumed = static_cast<std::size_t>(tail - sql.data());
-        sqlite3_stmt* statement = *compiled;
         if (statement != nullptr) {
             Statement owned(db_, statement, std::string(sql.substr(0, consumed)), nullptr, nullptr);
-            auto outcome = owned.run();
-            if (!outcome) {
-                return std::move(outcome).error();
-            }
+            TRY(owned.run());
         }
         sql.remove_prefix(consumed);
     }
@@ -82,11 +81,7 @@ Status Connection::execute_batch(std::string_view sql) {
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
-    auto compiled = compile(sql, nullptr);
-    if (!compiled) {
-        return std::move(compiled).error();
-    }
-    return Statement(db_, *compiled, std::string(sql), nullptr, nullptr);
+    return Statement(db_, TRY(compile(sql, nullptr)), std::string(sql), nullptr, nullptr);
 }
 
 Result<Statement> Connection::prepare_cached(std::string_view sql) {
@@ -97,11 +92,7 @@ Result<Statement> Connection::prepare_cached(std::string_view sql) {
             return lent;
         }
     }
-    auto compiled = compile(sql, nullptr);
-    if (!compiled) {
-        return std::move(compiled).error();
-    }
-    return Statement(db_, *compiled, std::string(sql), &Connection::give_back, this);
+    return Statement(db_, TRY(compile(sql, nullptr)), std::string(sql), &Connection::give_back, this);
 }
 
 void Connection::give_back(void* owner, std::string sql, sqlite3_stmt* statement) {
@@ -114,5 +105,16 @@ void Connection::give_back(void* owner, std::string sql, sqlite3_stmt* statement
 }
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+int Connection::last_error_code() const { return sqlite3_extended_errcode(db_); }
+
+Error Connection::with_system_reason(Error error) const {
+    const int primary = last_error_code() & 0xff;
+    const int system = sqlite3_system_errno(db_);
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && system != 0) {
+        error.text += std::string(": ") + std::strerror(system);
+    }
+    return error;
+}
 
 }  // namespace lectaria

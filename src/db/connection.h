@@ -18,6 +18,8 @@ public:
     static constexpr std::size_t kStatementCacheSize = 16;
     static constexpr int kBusyTimeoutMs = 5000;
 
+    // Opens a file by its path as the file system gives it (bytes, any encoding).
+    // The name is never read as a URI or a special name such as ":memory:".
     static Result<Connection> open(const std::string& path);
 
     Connection(Connection&& other) noexcept;
@@ -34,6 +36,19 @@ public:
     Result<Statement> prepare_cached(std::string_view sql);
 
     std::int64_t last_insert_rowid() const;
+    // SQLite's extended code of the last failure on this connection.
+    int last_error_code() const;
+    // The failure's text, with the file system's reason added when SQLite's
+    // own text hides it (an I/O error that is in truth a full disk, say).
+    Error with_system_reason(Error error) const;
+    // A Result of work on this connection, its failure text explained so.
+    template <typename R>
+    R explained(R result) const {
+        if (!result) {
+            return with_system_reason(std::move(result).error());
+        }
+        return result;
+    }
     sqlite3* handle() const { return db_; }
     std::size_t cached_statement_count() const { return cache_.size(); }
 
@@ -47,5 +62,10 @@ private:
     // Most recently returned first.
     std::list<std::pair<std::string, sqlite3_stmt*>> cache_;
 };
+
+// The path in a form SQLite takes as a plain file name, even where its build
+// reads "file:" names as URIs (Debian's does, whatever the open flags say): a
+// relative path gets "./" in front.
+std::string plain_file_name(const std::string& path);
 
 }  // namespace lectaria

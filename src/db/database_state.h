@@ -22,11 +22,8 @@ public:
     // other command waits for it.
     template <typename Work>
     std::invoke_result_t<Work, Connection&> with_connection(Work&& work) {
-        auto lock = connection_.lock();
-        if (!lock) {
-            return std::move(lock).error();
-        }
-        return std::forward<Work>(work)(**lock);
+        const auto lock = TRY(connection_.lock());
+        return std::forward<Work>(work)(*lock);
     }
 
 private:

@@ -6,13 +6,11 @@ namespace {
 
 Result<Json> read_column(const Statement& statement, int index, ColumnKind kind) {
     auto to_json = [](auto&& read) -> Result<Json> {
-        if (!read) {
-            return std::move(read).error();
-        }
-        if constexpr (requires { read->has_value(); }) {
-            return read->has_value() ? Json(std::move(**read)) : Json(nullptr);
+        auto value = TRY(std::move(read));
+        if constexpr (requires { value.has_value(); }) {
+            return value.has_value() ? Json(std::move(*value)) : Json(nullptr);
         } else {
-            return Json(std::move(*read));
+            return Json(std::move(value));
         }
     };
     switch (kind) {
@@ -25,13 +23,8 @@ Result<Json> read_column(const Statement& statement, int index, ColumnKind kind)
 }
 
 Result<Statement> prepare_bound(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params) {
-    auto statement = connection.prepare_cached(sql);
-    if (!statement) {
-        return statement;
-    }
-    if (auto bound = statement->bind(params); !bound) {
-        return std::move(bound).error();
-    }
+    auto statement = TRY(connection.prepare_cached(sql));
+    TRY(statement.bind(params));
     return statement;
 }
 
@@ -41,85 +34,65 @@ Result<Json> map_row(const Statement& statement, std::initializer_list<Column> c
     Json row = Json::object();
     int index = 0;
     for (const auto& column : columns) {
-        auto value = read_column(statement, index++, column.kind);
-        if (!value) {
-            return value;
-        }
-        row[column.key] = std::move(*value);
+        row[column.key] = TRY(read_column(statement, index++, column.kind));
     }
     return row;
 }
 
 Result<Json> query_list(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,
                         std::initializer_list<Column> columns) {
-    auto statement = prepare_bound(connection, sql, params);
-    if (!statement) {
-        return std::move(statement).error();
-    }
+    auto statement = TRY(prepare_bound(connection, sql, params));
     Json rows = Json::array();
     for (;;) {
-        auto has_row = statement->step();
-        if (!has_row) {
-            return std::move(has_row).error();
-        }
-        if (!*has_row) {
+        if (!TRY(statement.step())) {
             return rows;
         }
-        auto row = map_row(*statement, columns);
-        if (!row) {
-            return row;
+        rows.push_back(TRY(map_row(statement, columns)));
+    }
+}
+
+Result<Json> query_readable_rows(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,
+                                 std::initializer_list<Column> columns) {
+    auto statement = TRY(prepare_bound(connection, sql, params));
+    Json rows = Json::array();
+    for (;;) {
+        auto has_row = statement.step();
+        if (!has_row || !*has_row) {
+            return rows;
         }
-        rows.push_back(std::move(*row));
+        if (auto row = map_row(statement, columns)) {
+            rows.push_back(std::move(*row));
+        }
     }
 }
 
 Result<std::optional<Json>> first_row(Statement& statement, std::initializer_list<Column> columns) {
-    auto has_row = statement.step();
-    if (!has_row) {
-        return std::move(has_row).error();
-    }
-    if (!*has_row) {
+    if (!TRY(statement.step())) {
         return std::optional<Json>{};
     }
-    auto row = map_row(statement, columns);
-    if (!row) {
-        return std::move(row).error();
-    }
-    return std::optional<Json>(std::move(*row));
+    return std::optional<Json>(TRY(map_row(statement, columns)));
 }
 
 Result<std::optional<Json>> query_optional(Connection& connection, std::string_view sql,
                                            const std::vector<SqlValue>& params,
                                            std::initializer_list<Column> columns) {
-    auto statement = prepare_bound(connection, sql, params);
-    if (!statement) {
-        return std::move(statement).error();
-    }
-    return first_row(*statement, columns);
+    auto statement = TRY(prepare_bound(connection, sql, params));
+    return first_row(statement, columns);
 }
 
 Result<Json> query_single(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,
                           std::initializer_list<Column> columns) {
-    auto row = query_optional(connection, sql, params, columns);
+    auto row = TRY(query_optional(connection, sql, params, columns));
     if (!row) {
-        return std::move(row).error();
-    }
-    if (!row->has_value()) {
         return make_error(kNoRowsText);
     }
-    return std::move(**row);
+    return std::move(*row);
 }
 
 Result<WriteOutcome> execute_write(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params) {
-    auto statement = prepare_bound(connection, sql, params);
-    if (!statement) {
-        return std::move(statement).error();
-    }
-    auto changes = statement->run();
-    if (!changes) {
-        return std::move(changes).error();
-    }
-    return WriteOutcome{*changes, connection.last_insert_rowid()};
+    auto statement = TRY(prepare_bound(connection, sql, params));
+    const std::int64_t changes = TRY(statement.run());
+    return WriteOutcome{changes, connection.last_insert_rowid()};
 }
 
 }  // namespace lectaria

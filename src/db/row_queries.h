@@ -29,6 +29,12 @@ Result<Json> map_row(const Statement& statement, std::initializer_list<Column> c
 Result<Json> query_list(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,
                         std::initializer_list<Column> columns);
 
+// Every row that maps, in order, for lists that a bad row must not spoil: a row
+// that fails to map is left out and a failing step ends the list with the rows
+// read so far. Only a statement that does not prepare or bind fails.
+Result<Json> query_readable_rows(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,
+                                 std::initializer_list<Column> columns);
+
 // The first row only; no row fails with "Query returned no rows".
 Result<Json> query_single(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,
                           std::initializer_list<Column> columns);

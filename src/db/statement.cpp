@@ -89,11 +89,7 @@ Result<bool> Statement::step() {
 
 Result<std::int64_t> Statement::run() {
     for (;;) {
-        auto more = step();
-        if (!more) {
-            return std::move(more).error();
-        }
-        if (!*more) {
+        if (!TRY(step())) {
             return static_cast<std::int64_t>(sqlite3_changes64(db_));
         }
     }
@@ -140,22 +136,14 @@ Result<std::optional<std::string>> Statement::read_optional_text(int index) cons
     if (column_is_null(index)) {
         return std::optional<std::string>{};
     }
-    auto text = read_text(index);
-    if (!text) {
-        return std::move(text).error();
-    }
-    return std::optional<std::string>(std::move(*text));
+    return std::optional<std::string>(TRY(read_text(index)));
 }
 
 Result<std::optional<std::int64_t>> Statement::read_optional_integer(int index) const {
     if (column_is_null(index)) {
         return std::optional<std::int64_t>{};
     }
-    auto value = read_integer(index);
-    if (!value) {
-        return std::move(value).error();
-    }
-    return std::optional<std::int64_t>(*value);
+    return std::optional<std::int64_t>(TRY(read_integer(index)));
 }
 
 }  // namespace lectaria

@@ -5,7 +5,6 @@
 
 #include "db/row_queries.h"
 #include "platform/diagnostics.h"
-#include "platform/unicode_text.h"
 
 namespace lectaria {
 
@@ -32,7 +31,7 @@ std::string joined_quoted(const std::vector<std::string>& columns) {
     return list;
 }
 
-Status copy_tables(Connection& connection) {
+Status copy_tables(Connection& connection, std::vector<std::string>* skipped) {
     for (const std::string table : kRestoredTables) {
         if (!old_copy_has_table(connection, table)) {
             continue;
@@ -56,6 +55,9 @@ Status copy_tables(Connection& connection) {
                                  " FROM olddb." + quoted_table;
         if (auto copied = connection.execute_batch(copy); !copied) {
             write_diagnostic("[db] user-data restore skipped " + table + ": " + copied.error().text);
+            if (skipped != nullptr) {
+                skipped->push_back(table);
+            }
         }
     }
     return {};
@@ -100,13 +102,12 @@ std::vector<std::string> common_columns(const std::vector<std::string>& main_col
     return shared;
 }
 
-Status restore_user_data(Connection& connection, const std::string& old_copy_path) {
-    const std::string path = decode_lossy(old_copy_path);
-    if (auto attached = execute_write(connection, "ATTACH DATABASE ?1 AS olddb", {std::string_view(path)});
-        !attached) {
-        return std::move(attached).error();
-    }
-    auto outcome = copy_tables(connection);
+Status restore_user_data(Connection& connection, const std::string& old_copy_path,
+                         std::vector<std::string>* skipped) {
+    // Bound as the bytes the file system gave: SQLite hands them to open() unchanged.
+    const std::string path = plain_file_name(old_copy_path);
+    TRY(execute_write(connection, "ATTACH DATABASE ?1 AS olddb", {std::string_view(path)}));
+    auto outcome = copy_tables(connection, skipped);
     (void)connection.execute_batch("DETACH DATABASE olddb");
     return outcome;
 }

@@ -8,8 +8,11 @@
 namespace lectaria {
 
 // Copies the user tables of an older working copy into the freshly copied one,
-// keeping ids; rows the fresh copy already has win.
-Status restore_user_data(Connection& connection, const std::string& old_copy_path);
+// keeping ids; rows the fresh copy already has win. The old copy is attached by
+// its path's bytes as the file system gives them. A table that cannot be copied
+// is skipped with a "[db] " line and, when `skipped` is given, added to it.
+Status restore_user_data(Connection& connection, const std::string& old_copy_path,
+                         std::vector<std::string>* skipped = nullptr);
 
 Result<std::vector<std::string>> table_columns(Connection& connection, const std::string& schema,
                                                const std::string& table);

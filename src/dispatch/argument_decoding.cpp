@@ -1,7 +1,9 @@
 #include "dispatch/argument_decoding.h"
 
+#include <cstdlib>
 #include <limits>
 
+#include "dispatch/big_integer.h"
 #include "dispatch/json_description.h"
 
 namespace lectaria {
@@ -18,6 +20,9 @@ Result<std::string> read_text(const json& value) {
 }
 
 Result<float> read_f32(const json& value) {
+    if (const auto digits = big_integer_digits(value)) {
+        return std::strtof(std::string(*digits).c_str(), nullptr);
+    }
     if (!value.is_number()) {
         return make_error(invalid_type(value, "f32"));
     }
@@ -31,21 +36,14 @@ Result<std::vector<VerseInput>> read_verse_list(const json& value) {
     std::vector<VerseInput> verses;
     verses.reserve(value.size());
     for (const auto& element : value) {
-        auto verse = read_verse_input(element);
-        if (!verse) {
-            return std::move(verse).error();
-        }
-        verses.push_back(std::move(*verse));
+        verses.push_back(TRY(read_verse_input(element)));
     }
     return verses;
 }
 
 template <typename T>
 Result<ArgumentValue> as_argument(Result<T> read) {
-    if (!read) {
-        return std::move(read).error();
-    }
-    return ArgumentValue(std::move(*read));
+    return ArgumentValue(TRY(std::move(read)));
 }
 
 // Optional kinds treat null like a missing key.
@@ -54,11 +52,7 @@ Result<ArgumentValue> as_optional_argument(const json* value, Result<T> (*reader
     if (value == nullptr || value->is_null()) {
         return ArgumentValue(std::optional<T>{});
     }
-    auto read = reader(*value);
-    if (!read) {
-        return std::move(read).error();
-    }
-    return ArgumentValue(std::optional<T>(std::move(*read)));
+    return ArgumentValue(std::optional<T>(TRY(reader(*value))));
 }
 
 }  // namespace
@@ -74,18 +68,16 @@ Result<std::int64_t> read_i64(const json& value) {
     if (value.is_number_integer()) {
         return value.get<std::int64_t>();
     }
+    if (big_integer_digits(value)) {
+        return make_error(invalid_value(value, "i64"));
+    }
     return make_error(invalid_type(value, "i64"));
-}
-
-std::string argument_failure_text(std::string_view command, std::string_view key, const std::string& reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason;
 }
 
 Result<ArgumentValue> command_argument(ArgumentBody body, std::string_view command, std::string_view key,
                                        ParamKind kind) {
     if (body.value == nullptr) {
-        return make_error("command " + std::string(command) + " expected a value for key " + std::string(key) +
-                          " but the IPC call used a bytes payload");
+        return make_error(bytes_payload_text(command, key));
     }
     const json* value = nullptr;
     if (body.value->is_object()) {
@@ -96,7 +88,7 @@ Result<ArgumentValue> command_argument(ArgumentBody body, std::string_view comma
     }
     const bool required = kind == ParamKind::Integer || kind == ParamKind::Text || kind == ParamKind::VerseList;
     if (required && value == nullptr) {
-        return make_error("command " + std::string(command) + " missing required key " + std::string(key));
+        return make_error(missing_key_text(command, key));
     }
     switch (kind) {
         case ParamKind::Integer: return as_argument(read_i64(*value));

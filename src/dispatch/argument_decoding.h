@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dispatch/verse_input.h"
+#include "platform/fixed_texts.h"
 #include "platform/result.h"
 
 namespace lectaria {
@@ -27,9 +28,6 @@ struct ArgumentBody {
 // Reads one page argument by key; a failure carries the reason only.
 Result<ArgumentValue> command_argument(ArgumentBody body, std::string_view command, std::string_view key,
                                        ParamKind kind);
-
-// The rejection text for a failed argument.
-std::string argument_failure_text(std::string_view command, std::string_view key, const std::string& reason);
 
 // Reads a JSON value as a signed 64-bit integer the way every integer argument is read.
 Result<std::int64_t> read_i64(const nlohmann::json& value);

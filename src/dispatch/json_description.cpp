@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dispatch/big_integer.h"
+#include "platform/fixed_texts.h"
+
 namespace lectaria {
 
 namespace {
@@ -59,16 +62,20 @@ std::string describe_json_value(const nlohmann::json& value) {
         case nlohmann::json::value_t::string: return "string " + quoted_text(value.get<std::string>());
         case nlohmann::json::value_t::object: return "map";
         case nlohmann::json::value_t::array: return "sequence";
-        default: return "bytes";
+        default:
+            if (const auto digits = big_integer_digits(value)) {
+                return "integer `" + std::string(*digits) + "`";
+            }
+            return "bytes";
     }
 }
 
 std::string invalid_type(const nlohmann::json& found, const std::string& wanted) {
-    return "invalid type: " + describe_json_value(found) + ", expected " + wanted;
+    return invalid_type_text(describe_json_value(found), wanted);
 }
 
 std::string invalid_value(const nlohmann::json& found, const std::string& wanted) {
-    return "invalid value: " + describe_json_value(found) + ", expected " + wanted;
+    return invalid_value_text(describe_json_value(found), wanted);
 }
 
 }  // namespace lectaria

@@ -8,14 +8,11 @@ namespace lectaria {
 namespace {
 
 Result<VerseInput> from_parts(const nlohmann::json& id, const nlohmann::json& text) {
-    auto verse_id = read_i64(id);
-    if (!verse_id) {
-        return std::move(verse_id).error();
-    }
+    const std::int64_t verse_id = TRY(read_i64(id));
     if (!text.is_string()) {
         return make_error(invalid_type(text, "a string"));
     }
-    return VerseInput{*verse_id, text.get<std::string>()};
+    return VerseInput{verse_id, text.get<std::string>()};
 }
 
 }  // namespace

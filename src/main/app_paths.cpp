@@ -20,11 +20,26 @@ std::optional<std::string> executable_path() {
     return path.string();
 }
 
+std::optional<std::string> choose_user_data_home(const std::string& configured, const std::string& home) {
+    if (!configured.empty() && configured.front() == '/') {
+        return configured;
+    }
+    if (!home.empty() && home.front() == '/') {
+        return (fs::path(home) / ".local" / "share").string();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> user_data_home() {
+    const char* configured = g_get_user_data_dir();
+    const char* home = g_get_home_dir();
+    return choose_user_data_home(configured != nullptr ? configured : "", home != nullptr ? home : "");
+}
+
 AppFolders locate_app_folders(const std::optional<std::string>& resource_folder_override) {
     AppFolders folders;
-    const char* data_home = g_get_user_data_dir();
-    if (data_home != nullptr && *data_home != '\0') {
-        folders.data_folder = (fs::path(data_home) / kApplicationId).string();
+    if (const auto data_home = user_data_home()) {
+        folders.data_folder = (fs::path(*data_home) / kApplicationId).string();
     }
     folders.executable_path = executable_path();
     if (resource_folder_override) {

@@ -14,4 +14,10 @@ AppFolders locate_app_folders(const std::optional<std::string>& resource_folder_
 
 std::optional<std::string> executable_path();
 
+// The XDG data home: the configured one when it is an absolute path, else the
+// home folder's ".local/share" (a relative XDG_DATA_HOME is to be ignored, as
+// the XDG base-directory rules say). Nothing when neither is absolute.
+std::optional<std::string> user_data_home();
+std::optional<std::string> choose_user_data_home(const std::string& configured, const std::string& home);
+
 }  // namespace lectaria

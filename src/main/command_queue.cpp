@@ -20,8 +20,9 @@ void CommandQueue::push(Job job) {
 }
 
 void CommandQueue::stop() {
-    std::deque<Job> dropped;
     {
+        // Waiting jobs are released before the running one is waited for.
+        std::deque<Job> dropped;
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
         dropped.swap(jobs_);

@@ -1,5 +1,6 @@
 #include "main/command_registration.h"
 
+#include "ai/ai_commands.h"
 #include "bundles/bundle_catalog.h"
 #include "commands/content_commands.h"
 #include "commands/study_commands.h"
@@ -11,6 +12,7 @@ CommandRegistry build_command_registry() {
     register_content_commands(registry);
     register_study_commands(registry);
     register_bundle_commands(registry);
+    register_ai_commands(registry);
     return registry;
 }
 

@@ -5,15 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <utility>
+
+#include "platform/private_files.h"
 
 namespace lectaria {
 
 std::optional<InstanceLock> InstanceLock::acquire(const std::string& data_folder) {
-    std::error_code ignored;
-    std::filesystem::create_directories(data_folder, ignored);
+    (void)create_private_folder(data_folder);
     const std::string path = data_folder + "/lectaria.lock";
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0) {
@@ -30,6 +29,13 @@ std::optional<InstanceLock> InstanceLock::acquire(const std::string& data_folder
         return InstanceLock(-1);
     }
     return InstanceLock(descriptor);
+}
+
+std::optional<InstanceLock> InstanceLock::acquire(const AppFolders& folders) {
+    if (!folders.data_folder) {
+        return InstanceLock(-1);
+    }
+    return acquire(*folders.data_folder);
 }
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}

@@ -3,9 +3,10 @@
 #include <optional>
 #include <string>
 
-namespace lectaria {
+#include "db/app_folders.h"
+#include "platform/fixed_texts.h"
 
-inline constexpr const char* kAlreadyRunningText = "Lectaria is already running.";
+namespace lectaria {
 
 // One running program per data folder: a second one would open and refresh the
 // same database under the first. Held until destroyed; the system releases it
@@ -15,6 +16,9 @@ public:
     // Nothing when another process holds the lock. Where no lock file can be made
     // at all, an unheld lock: opening the database then reports the folder's fault.
     static std::optional<InstanceLock> acquire(const std::string& data_folder);
+    // The lock of the folders' data folder; an unheld one when it is unknown.
+    // Every program that opens the database (the GUI and lectaria-ipc) takes it.
+    static std::optional<InstanceLock> acquire(const AppFolders& folders);
 
     InstanceLock(InstanceLock&& other) noexcept;
     InstanceLock& operator=(InstanceLock&& other) noexcept;

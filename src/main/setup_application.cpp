@@ -5,11 +5,7 @@
 namespace lectaria {
 
 Status setup_application(StateRegistry& states, const AppFolders& folders, const ShellHandle&) {
-    auto database = open_database(folders);
-    if (!database) {
-        return std::move(database).error();
-    }
-    states.manage(std::shared_ptr<DatabaseState>(std::move(*database)));
+    states.manage(std::shared_ptr<DatabaseState>(TRY(open_database(folders))));
     return {};
 }
 

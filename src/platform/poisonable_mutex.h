@@ -4,11 +4,10 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/fixed_texts.h"
 #include "platform/result.h"
 
 namespace lectaria {
-
-inline constexpr const char* kPoisonedLockText = "poisoned lock: another task failed inside";
 
 // A mutex guarding a value that refuses every later lock once a holder has
 // unwound through an exception: the guarded value may be half-updated, so

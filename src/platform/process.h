@@ -4,8 +4,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/gobject_ptr.h"
 #include "platform/result.h"
 
 typedef struct _GSubprocess GSubprocess;
@@ -18,6 +20,9 @@ struct ProcessOptions {
     std::map<std::string, std::string> environment;  // added to (or replacing in) the inherited environment
     bool capture_output = true;                      // stdout and stderr merged into one pipe
     bool pipe_stdin = false;
+    // With capture_output: stdout alone is captured and stderr goes to /dev/null,
+    // for children whose stdout is data that stderr text must not corrupt.
+    bool discard_stderr = false;
 };
 
 struct ExitStatus {
@@ -25,6 +30,11 @@ struct ExitStatus {
     int code = -1;    // exit code when exited_normally
     int signal = 0;   // terminating signal otherwise
     bool success() const { return exited_normally && code == 0; }
+};
+
+struct ProcessOutput {
+    ExitStatus status;
+    std::string output;
 };
 
 // A child process started from an argument list (never a shell string). GLib
@@ -39,11 +49,12 @@ public:
     Process& operator=(const Process&) = delete;
     ~Process();
 
-    // One line of the merged output without its line break; nothing at the end.
+    // One line of the captured output without its line break; nothing at the end.
     std::optional<std::string> read_line();
-    // Everything left of the merged output, until the child closes it.
-    std::string read_all();
     Status write_stdin(const std::string& bytes);
+    // Feeds `input` (when stdin is a pipe) while draining the output, then waits.
+    // Only on a process whose output nothing has read yet.
+    ProcessOutput communicate(std::string_view input);
     void close_stdin();
 
     ExitStatus wait();
@@ -57,18 +68,15 @@ public:
 private:
     explicit Process(GSubprocess* process);
     ExitStatus status() const;
-    void release();
 
-    GSubprocess* process_ = nullptr;
-    GDataInputStream* output_ = nullptr;
+    GObjectPtr<GSubprocess> process_;
+    GObjectPtr<GDataInputStream> output_;
     int pid_ = 0;
 };
 
-// Runs a program to its end and returns its merged output and exit status.
-struct ProcessOutput {
-    ExitStatus status;
-    std::string output;
-};
-Result<ProcessOutput> run_process(const ProcessOptions& options);
+// Runs a program to its end and returns its captured output and exit status.
+// With pipe_stdin, `input` is written to the child's stdin, which is then
+// closed; writing and reading run together, so neither side can stall the other.
+Result<ProcessOutput> run_process(const ProcessOptions& options, std::string_view input = {});
 
 }  // namespace lectaria

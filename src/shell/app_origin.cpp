@@ -38,16 +38,16 @@ bool is_app_page(const char* uri) {
     if (uri == nullptr) {
         return false;
     }
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
     if (parsed == nullptr) {
         return false;
     }
-    bool accepted = is_app_origin(parsed);
 #ifdef LECTARIA_DEV_SERVER
-    accepted = accepted || is_dev_server(parsed);
+    if (is_dev_server(parsed)) {
+        return true;
+    }
 #endif
-    g_uri_unref(parsed);
-    return accepted;
+    return is_app_origin(parsed);
 }
 
 const char* const* app_page_patterns() {

@@ -2,7 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "main/app_identity.h"
+#include <string>
+
 #include "shell/app_origin.h"
 #include "shell/asset_scheme.h"
 #include "shell/page_bridge.h"
@@ -74,29 +75,36 @@ void configure_for_one_document(WebKitSettings* settings) {
 
 #ifdef LECTARIA_TEST_BUILD
 // WebDriver sessions drive the one existing view.
-void allow_automation(WebKitWebContext* context, WebKitWebView* view) {
+// The session names the product; the view lives as long as the context.
+struct AutomationTarget {
+    WebKitWebView* view;
+    std::string product_name;
+};
+
+void allow_automation(WebKitWebContext* context, WebKitWebView* view, const std::string& product_name) {
     webkit_web_context_set_automation_allowed(context, TRUE);
-    g_signal_connect(context, "automation-started",
-                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-                         WebKitApplicationInfo* info = webkit_application_info_new();
-                         webkit_application_info_set_name(info, kProductName);
-                         webkit_automation_session_set_application_info(session, info);
-                         webkit_application_info_unref(info);
-                         g_signal_connect(session, "create-web-view",
-                                          G_CALLBACK(+[](WebKitAutomationSession*, gpointer view) {
-                                              return static_cast<WebKitWebView*>(view);
-                                          }),
-                                          data);
-                     }),
-                     view);
+    g_signal_connect_data(
+        context, "automation-started",
+        G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+            const auto& target = *static_cast<const AutomationTarget*>(data);
+            g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
+            webkit_application_info_set_name(info, target.product_name.c_str());
+            webkit_automation_session_set_application_info(session, info);
+            g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer view) {
+                                 return static_cast<WebKitWebView*>(view);
+                             }),
+                             target.view);
+        }),
+        new AutomationTarget{view, product_name},
+        [](gpointer data, GClosure*) { delete static_cast<AutomationTarget*>(data); }, G_CONNECT_DEFAULT);
 }
 #endif
 
 }  // namespace
 
 WebKitWebView* create_app_web_view(const ShellConfig& config, PageBridge& bridge) {
-    WebKitWebContext* context = create_web_context(config);
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    g_autoptr(WebKitWebContext) context = create_web_context(config);
+    g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
     bridge.install(content);
 #ifdef LECTARIA_TEST_BUILD
     constexpr gboolean kDrivenByTests = TRUE;
@@ -106,11 +114,9 @@ WebKitWebView* create_app_web_view(const ShellConfig& config, PageBridge& bridge
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               content, "is-controlled-by-automation", kDrivenByTests, nullptr));
 #ifdef LECTARIA_TEST_BUILD
-    allow_automation(context, view);
+    allow_automation(context, view, config.product_name);
 #endif
     configure_for_one_document(webkit_web_view_get_settings(view));
-    g_object_unref(content);
-    g_object_unref(context);
     bridge.attach(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
     g_signal_connect(view, "permission-request", G_CALLBACK(deny_permission), nullptr);

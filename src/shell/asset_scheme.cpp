@@ -4,11 +4,10 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include <array>
 #include <string_view>
-#include <utility>
 
 #include "shell/app_origin.h"
+#include "shell/asset_types.h"
 #include "shell/embedded_resources.h"
 
 namespace lectaria::shell {
@@ -17,41 +16,18 @@ namespace {
 
 constexpr std::string_view kPagePrefix = "/org/lectaria/Lectaria/page";
 
-const char* content_type_for(std::string_view path) {
-    static constexpr std::array<std::pair<std::string_view, const char*>, 9> kTypes = {{
-        {".html", "text/html; charset=utf-8"},
-        {".js", "text/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},
-        {".svg", "image/svg+xml"},
-        {".woff2", "font/woff2"},
-        {".png", "image/png"},
-        {".json", "application/json"},
-        {".ico", "image/x-icon"},
-        {".txt", "text/plain; charset=utf-8"},
-    }};
-    for (const auto& [extension, type] : kTypes) {
-        if (path.ends_with(extension)) {
-            return type;
-        }
-    }
-    return "application/octet-stream";
-}
-
 bool addressed_to_app(WebKitURISchemeRequest* request) {
-    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+    g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
     if (uri == nullptr) {
         return false;
     }
     const char* host = g_uri_get_host(uri);
-    const bool ours = host != nullptr && std::string_view(host) == kAppHost && g_uri_get_port(uri) == -1;
-    g_uri_unref(uri);
-    return ours;
+    return host != nullptr && std::string_view(host) == kAppHost && g_uri_get_port(uri) == -1;
 }
 
 void finish_not_found(WebKitURISchemeRequest* request, const char* path) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No asset at %s", path);
+    g_autoptr(GError) error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No asset at %s", path);
     webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
 }
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
@@ -60,28 +36,25 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     if (path.empty() || path == "/") {
         path = "/index.html";
     }
-    GBytes* bytes = addressed_to_app(request)
-                        ? g_resource_lookup_data(page_resource(), (std::string(kPagePrefix) + path).c_str(),
-                                                 G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)
-                        : nullptr;
+    g_autoptr(GBytes) bytes = addressed_to_app(request)
+                                  ? g_resource_lookup_data(page_resource(), (std::string(kPagePrefix) + path).c_str(),
+                                                           G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)
+                                  : nullptr;
     if (bytes == nullptr) {
         finish_not_found(request, path.c_str());
         return;
     }
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_autoptr(WebKitURISchemeResponse) response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
     // The content type goes into the header set: setting the headers drops a
-    // separately set content type.
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", content_type_for(path));
+    // separately set content type. The response takes the header set over.
+    g_autoptr(SoupMessageHeaders) headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", asset_content_type(path));
     soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_response_set_http_headers(response, g_steal_pointer(&headers));
     webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
 }
 
 }  // namespace

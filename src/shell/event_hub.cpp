@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "dispatch/request_codec.h"
 #include "shell/main_thread.h"
 #include "shell/page_bridge.h"
 
@@ -53,7 +54,7 @@ void EventHub::deliver(const std::string& event, const json& payload) const {
     }
     for (const auto& [id, handler] : found->second) {
         const json delivery = {{"event", event}, {"id", id}, {"handler", handler}, {"payload", payload}};
-        post_to_page(view_, kEventMessage, delivery.dump(-1, ' ', false, json::error_handler_t::replace));
+        post_to_page(view_, kEventMessage, write_json(delivery));
     }
 }
 

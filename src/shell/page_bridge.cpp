@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "dispatch/request_codec.h"
+#include "platform/fixed_texts.h"
 #include "shell/app_origin.h"
 #include "shell/embedded_resources.h"
 
@@ -11,13 +13,11 @@ namespace lectaria::shell {
 
 namespace {
 
-using nlohmann::json;
-
 constexpr const char* kChannel = "lectaria";
 constexpr std::string_view kPluginPrefix = "plugin:";
 
 void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source, const char* world) {
-    WebKitUserScript* script =
+    g_autoptr(WebKitUserScript) script =
         world != nullptr
             ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
@@ -25,7 +25,18 @@ void add_top_frame_script(WebKitUserContentManager* manager, const std::string& 
             : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_page_patterns(), nullptr);
     webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+}
+
+// The whole message text, NUL bytes included: a C string would end at the first
+// one and hide what follows it from the codec.
+Result<Request> read_request(JSCValue* message) {
+    if (!jsc_value_is_string(message)) {
+        return make_error(kMalformedRequestText);
+    }
+    g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(message);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    return parse_request(std::string_view(data != nullptr ? data : "", size));
 }
 
 }  // namespace
@@ -52,32 +63,25 @@ void PageBridge::route(JSCValue* message, WebKitScriptMessageReply* channel) con
     // The relay exists only in the app's top-level page; this also holds should
     // the view ever have left it.
     if (view_ == nullptr || !is_app_page(webkit_web_view_get_uri(view_))) {
-        Reply(channel, values, "").reject("IPC is open only to the app's own page");
+        Reply(channel, values, "").reject(kForeignPageText);
         return;
     }
-    json request;
-    if (jsc_value_is_string(message)) {
-        char* text = jsc_value_to_string(message);
-        request = json::parse(text, nullptr, false);
-        g_free(text);
-    }
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-        Reply(channel, values, "").reject("Malformed request: expected {\"cmd\": name, \"args\": value}");
+    auto request = read_request(message);
+    if (!request) {
+        Reply(channel, values, "").reject(request.error().text);
         return;
     }
-    std::string name = request["cmd"].get<std::string>();
-    json arguments = request.value("args", json::object());
-    Reply reply(channel, values, name);
-    if (!std::string_view(name).starts_with(kPluginPrefix)) {
-        command_handler_(std::move(name), std::move(arguments), std::move(reply));
+    Reply reply(channel, values, request->name);
+    if (!std::string_view(request->name).starts_with(kPluginPrefix)) {
+        command_handler_(std::move(request->name), std::move(request->arguments), std::move(reply));
         return;
     }
-    const auto plugin = plugins_.find(name);
+    const auto plugin = plugins_.find(request->name);
     if (plugin == plugins_.end()) {
         reply.answer(std::nullopt);
         return;
     }
-    plugin->second(arguments, reply);
+    plugin->second(request->arguments, reply);
 }
 
 void post_to_page(WebKitWebView* view, const char* type, const std::string& detail) {

@@ -4,6 +4,9 @@
 
 #include <atomic>
 
+#include "dispatch/request_codec.h"
+#include "platform/fixed_texts.h"
+#include "platform/gobject_ptr.h"
 #include "shell/main_thread.h"
 
 namespace lectaria::shell {
@@ -12,59 +15,58 @@ namespace {
 
 using nlohmann::json;
 
-// The relay hands the page one JSON text per answer: {"ok": value} or {"error": text}.
-std::string envelope(const char* key, const json& value) {
-    return json{{key, value}}.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+struct ReplyUnref {
+    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
+};
 
-// Takes over both references.
-void send_on_main_thread(WebKitScriptMessageReply* reply, JSCContext* values, std::string text) {
-    run_on_main_thread([reply, values, text = std::move(text)] {
-        JSCValue* value = jsc_value_new_string(values, text.c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
-        g_object_unref(values);
-        webkit_script_message_reply_unref(reply);
+// The page's pending call and the JavaScript context its answer is made in.
+// Both are used and released on the main thread only.
+struct Channel {
+    Channel(WebKitScriptMessageReply* pending, JSCContext* context)
+        : reply(webkit_script_message_reply_ref(pending)), values(JSC_CONTEXT(g_object_ref(context))) {}
+
+    const std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply;
+    const GObjectPtr<JSCContext> values;
+};
+
+// The relay hands the page one JSON text per answer.
+void send_on_main_thread(std::shared_ptr<Channel> channel, std::string text) {
+    run_on_main_thread([channel = std::move(channel), text = std::move(text)] {
+        g_autoptr(JSCValue) value = jsc_value_new_string(channel->values.get(), text.c_str());
+        webkit_script_message_reply_return_value(channel->reply.get(), value);
     });
 }
 
 }  // namespace
 
 struct Reply::Pending {
-    Pending(WebKitScriptMessageReply* owned_reply, JSCContext* owned_values, std::string name)
-        : reply(owned_reply), values(owned_values), command(std::move(name)) {}
+    Pending(WebKitScriptMessageReply* reply, JSCContext* values, std::string name)
+        : channel(std::make_shared<Channel>(reply, values)), command(std::move(name)) {}
     Pending(const Pending&) = delete;
     Pending& operator=(const Pending&) = delete;
-    ~Pending() { settle(envelope("error", "The request was dropped: the program is closing")); }
+    ~Pending() { settle(error_envelope(kDroppedRequestText)); }
 
+    // The first answer takes the channel to the main thread; later ones find it gone.
     void settle(std::string text) {
         if (!settled.exchange(true)) {
-            send_on_main_thread(reply, values, std::move(text));
+            send_on_main_thread(std::move(channel), std::move(text));
         }
     }
 
-    WebKitScriptMessageReply* const reply;
-    JSCContext* const values;
+    std::shared_ptr<Channel> channel;
     const std::string command;
     std::atomic<bool> settled{false};
 };
 
 Reply::Reply(WebKitScriptMessageReply* reply, JSCContext* values, std::string command)
-    : pending_(std::make_shared<Pending>(webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(values)),
-                                         std::move(command))) {}
+    : pending_(std::make_shared<Pending>(reply, values, std::move(command))) {}
 
-void Reply::resolve(const json& value) const { pending_->settle(envelope("ok", value)); }
+void Reply::resolve(const json& value) const { pending_->settle(ok_envelope(value)); }
 
-void Reply::reject(const std::string& text) const { pending_->settle(envelope("error", text)); }
+void Reply::reject(const std::string& text) const { pending_->settle(error_envelope(text)); }
 
 void Reply::answer(const std::optional<CommandResult>& outcome) const {
-    if (!outcome) {
-        reject("Command " + pending_->command + " not found");
-    } else if (*outcome) {
-        resolve(outcome->value());
-    } else {
-        reject(outcome->error().text);
-    }
+    pending_->settle(answer_envelope(pending_->command, outcome));
 }
 
 const std::string& Reply::command() const { return pending_->command; }

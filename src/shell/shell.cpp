@@ -3,8 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "main/setup_application.h"
 #include "platform/diagnostics.h"
+#include "platform/gobject_ptr.h"
 #include "shell/app_origin.h"
 #include "shell/app_web_view.h"
 #include "shell/embedded_resources.h"
@@ -18,12 +18,9 @@ struct ShellState {
     explicit ShellState(ShellConfig settings)
         : config(std::move(settings)),
           application(gtk_application_new(config.application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS)) {}
-    ~ShellState() { g_object_unref(application); }
-    ShellState(const ShellState&) = delete;
-    ShellState& operator=(const ShellState&) = delete;
 
     ShellConfig config;
-    GtkApplication* application;
+    const GObjectPtr<GtkApplication> application;
     GtkWidget* window = nullptr;
     std::shared_ptr<EventHub> events = std::make_shared<EventHub>();
     PageBridge bridge;
@@ -52,7 +49,7 @@ void start(GApplication*, gpointer data) {
     state.events->attach(view);
     g_signal_connect(view, "load-changed", G_CALLBACK(forget_listeners_of_old_page), &state);
 
-    state.window = gtk_application_window_new(state.application);
+    state.window = gtk_application_window_new(state.application.get());
     gtk_widget_set_name(state.window, state.config.window_label.c_str());
     gtk_window_set_title(GTK_WINDOW(state.window), state.config.window_title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(state.window), state.config.window_width, state.config.window_height);
@@ -69,7 +66,7 @@ void start(GApplication*, gpointer data) {
 
     if (state.setup) {
         if (auto ready = state.setup(ShellHandle(state.events->sink())); !ready) {
-            write_diagnostic(kSetupFailurePrefix + ready.error().text);
+            write_diagnostic(state.config.setup_failure_prefix + ready.error().text);
             state.exit_status = 1;
             gtk_widget_destroy(state.window);
             return;
@@ -90,8 +87,8 @@ int run_application(GtkApplication* application) {
 Shell::Shell(ShellConfig config) : state_(std::make_unique<ShellState>(std::move(config))) {
     add_event_plugin(state_->bridge, state_->events);
     add_url_opener(state_->bridge);
-    g_signal_connect(state_->application, "activate", G_CALLBACK(start), state_.get());
-    g_signal_connect(state_->application, "shutdown",
+    g_signal_connect(state_->application.get(), "activate", G_CALLBACK(start), state_.get());
+    g_signal_connect(state_->application.get(), "shutdown",
                      G_CALLBACK(+[](GApplication*, gpointer data) {
                          static_cast<ShellState*>(data)->run_event(RunEvent::Exit);
                      }),
@@ -101,17 +98,16 @@ Shell::Shell(ShellConfig config) : state_(std::make_unique<ShellState>(std::move
 Shell::~Shell() = default;
 
 Result<bool> Shell::claim_primary() {
-    GError* error = nullptr;
-    if (!g_application_register(G_APPLICATION(state_->application), nullptr, &error)) {
-        std::string text = error->message;
-        g_error_free(error);
-        return make_error(text);
+    GApplication* application = G_APPLICATION(state_->application.get());
+    g_autoptr(GError) error = nullptr;
+    if (!g_application_register(application, nullptr, &error)) {
+        return make_error(error->message);
     }
-    if (!g_application_get_is_remote(G_APPLICATION(state_->application))) {
+    if (!g_application_get_is_remote(application)) {
         return true;
     }
     // Run on a remote instance, the loop only asks the first one to activate.
-    run_application(state_->application);
+    run_application(state_->application.get());
     return false;
 }
 
@@ -128,11 +124,10 @@ void Shell::add_plugin(std::string name, PluginHandler handler) {
 void Shell::set_run_event_callback(RunEventCallback callback) { state_->run_event = std::move(callback); }
 
 int Shell::run() {
-    if (GdkPixbuf* icon = window_icon()) {
+    if (g_autoptr(GdkPixbuf) icon = window_icon()) {
         gtk_window_set_default_icon(icon);
-        g_object_unref(icon);
     }
-    const int status = run_application(state_->application);
+    const int status = run_application(state_->application.get());
     return state_->exit_status != 0 ? state_->exit_status : status;
 }
 

@@ -10,8 +10,10 @@
 
 namespace lectaria::shell {
 
-// Compiled into the program by its entry.
+// Compiled into the program by its entry: the shell knows the product only
+// through these.
 struct ShellConfig {
+    std::string product_name;
     std::string application_id;
     std::string window_label;
     std::string window_title;
@@ -20,6 +22,8 @@ struct ShellConfig {
     std::string content_security_policy;
     std::string web_view_data_folder;
     std::string web_view_cache_folder;
+    // Written, followed by the error text, when the set-up hook fails.
+    std::string setup_failure_prefix;
 };
 
 enum class RunEvent { Ready, Exit };

@@ -2,8 +2,9 @@
 
 #include <gio/gio.h>
 
-#include <string_view>
+#include <memory>
 
+#include "shell/open_scope.h"
 #include "shell/page_bridge.h"
 #include "shell/plugin_arguments.h"
 
@@ -15,11 +16,6 @@
 namespace lectaria::shell {
 
 namespace {
-
-// The open scope "^https?://".
-bool in_open_scope(std::string_view address) {
-    return address.starts_with("http://") || address.starts_with("https://");
-}
 
 void launch_default_browser(const std::string& address, const Reply& reply) {
 #ifdef LECTARIA_TEST_BUILD
@@ -33,15 +29,13 @@ void launch_default_browser(const std::string& address, const Reply& reply) {
     g_app_info_launch_default_for_uri_async(
         address.c_str(), nullptr, nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
-            auto* pending = static_cast<Reply*>(data);
-            GError* error = nullptr;
+            const std::unique_ptr<Reply> pending(static_cast<Reply*>(data));
+            g_autoptr(GError) error = nullptr;
             if (g_app_info_launch_default_for_uri_finish(result, &error)) {
                 pending->resolve(nullptr);
             } else {
                 pending->reject(std::string("Failed to open the address: ") + error->message);
-                g_error_free(error);
             }
-            delete pending;
         },
         new Reply(reply));
 }
@@ -58,12 +52,8 @@ void add_url_opener(PageBridge& bridge) {
         if (!program) {
             return;
         }
-        if (*program) {
-            reply.reject("Opening with a named program is not allowed");
-            return;
-        }
-        if (!in_open_scope(*address)) {
-            reply.reject("Not allowed to open " + *address + ": only http:// and https:// addresses are opened");
+        if (const auto refusal = open_refusal(*address, program->has_value())) {
+            reply.reject(*refusal);
             return;
         }
         launch_default_browser(*address, reply);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "db/open_database.h"
+#include "support/study_data.h"
 #include "support/study_fixture.h"
 #include "support/temp_folder.h"
 
@@ -12,36 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::add_study_data;
 using testing::CommandHarness;
-
-// What the page reads back of the study data.
-json study_answers(const CommandHarness& commands) {
-    json answers;
-    answers["highlights"] = commands.value("get_all_highlights", {{"limit", 200}});
-    answers["chapter_highlights"] = commands.value("get_highlights_for_chapter", {{"book", "Alma"}, {"chapter", 32}});
-    answers["notes"] = commands.value("get_all_notes", {{"limit", 200}});
-    answers["chapter_notes"] = commands.value("get_notes_for_chapter", {{"book", "Alma"}, {"chapter", 32}});
-    answers["progress"] = commands.value("get_reading_progress");
-    for (const char* key : {"theme", "fontSize", "ttsVoice", "journeyData"}) {
-        answers["settings"][key] = commands.value("get_setting", {{"key", key}});
-    }
-    return answers;
-}
-
-void add_study_data(const CommandHarness& commands) {
-    commands.value("add_highlight", {{"verseId", 1}, {"color", "gold"}});
-    commands.value("add_highlight", {{"verseId", 2}, {"color", "gold"}});
-    commands.value("remove_highlight", {{"id", 1}});  // leaves a gap in the ids
-    commands.value(
-        "add_highlight",
-        {{"verseId", 7}, {"color", "lavender"}, {"startOffset", 2}, {"endOffset", 7}, {"highlightedText", "verse"}});
-    commands.value("add_note", {{"verseId", 3}, {"text", std::string("kept\0note \u2727", 13)}});
-    commands.value("add_note", {{"verseId", 7}, {"text", "other volume"}});
-    commands.value("save_reading_progress", {{"volumeAbbr", "bom"}, {"bookTitle", "Alma"}, {"chapter", 32}});
-    commands.value("set_setting", {{"key", "fontSize"}, {"value", "20"}});
-    commands.value("set_setting", {{"key", "ttsVoice"}, {"value", "Samantha (Enhanced)"}});
-    commands.value("set_setting", {{"key", "journeyData"}, {"value", "{\"steps\":[1,2]}"}});
-}
+using testing::study_answers;
 
 // A newer shipped file replaces the working copy; what the user stored comes
 // through with the same ids and the same answers.

@@ -1,6 +1,10 @@
 #include "db/connection.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "db/row_queries.h"
 #include "support/fixture_database.h"
@@ -82,6 +86,22 @@ TEST_F(ConnectionTest, TextWithNulAndAnyUnicodeSurvivesByteForByte) {
     auto row = query_single(db, "SELECT name FROM t WHERE id = 20", {}, {{"name", ColumnKind::Text}});
     ASSERT_TRUE(row);
     EXPECT_EQ((*row)["name"].get<std::string>(), text);
+}
+
+// SQLite as Debian builds it reads "file:" names as URIs whatever the open
+// flags say; a working copy must still be the file its path names.
+TEST(ConnectionOpen, ANameThatLooksLikeAUriIsAPlainFile) {
+    const std::string name = "file:lectaria-plain-" + std::to_string(::getpid()) + ".db?mode=memory&cache=shared";
+    {
+        auto db = open_or_fail(name);
+        exec_or_fail(db, "CREATE TABLE kept (x); INSERT INTO kept VALUES (1)");
+    }
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::current_path() / name));
+    {
+        auto db = open_or_fail(name);
+        EXPECT_EQ(testing::integer_or_fail(db, "SELECT COUNT(*) AS n FROM kept"), 1);
+    }
+    std::filesystem::remove(name);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/request_codec.h"
+
 namespace lectaria {
 namespace {
 
@@ -10,7 +12,7 @@ using nlohmann::json;
 struct DecodeCase {
     const char* name;
     ParamKind kind;
-    const char* arguments;  // JSON text of the whole argument object
+    const char* arguments;  // JSON text of the whole argument object, read by the request codec
     const char* reason;     // expected failure reason, or nullptr for success
 };
 
@@ -18,7 +20,9 @@ class DecodeFailures : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeFailures, ReasonTextsAreExact) {
     const auto& c = GetParam();
-    const json arguments = json::parse(c.arguments);
+    const auto request = parse_request(std::string(R"({"cmd": "get_chapter", "args": )") + c.arguments + "}");
+    ASSERT_TRUE(request) << request.error().text;
+    const json& arguments = request->arguments;
     auto decoded = command_argument({&arguments}, "get_chapter", "chapter", c.kind);
     if (c.reason == nullptr) {
         EXPECT_TRUE(decoded) << decoded.error().text;
@@ -43,6 +47,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid type: floating point `100.0`, expected i64"},
         DecodeCase{"beyond_i64", ParamKind::Integer, R"({"chapter": 9223372036854775808})",
                    "invalid value: integer `9223372036854775808`, expected i64"},
+        DecodeCase{"beyond_u64", ParamKind::Integer, R"({"chapter": 18446744073709551616})",
+                   "invalid value: integer `18446744073709551616`, expected i64"},
+        DecodeCase{"below_i64", ParamKind::Integer, R"({"chapter": -9223372036854775809})",
+                   "invalid value: integer `-9223372036854775809`, expected i64"},
+        DecodeCase{"far_beyond_u64", ParamKind::OptionalInteger, R"({"chapter": 123456789012345678901234567890})",
+                   "invalid value: integer `123456789012345678901234567890`, expected i64"},
+        DecodeCase{"beyond_u64_as_text", ParamKind::Text, R"({"chapter": 18446744073709551616})",
+                   "invalid type: integer `18446744073709551616`, expected a string"},
+        DecodeCase{"beyond_u64_exponent", ParamKind::Integer, R"({"chapter": 1e20})",
+                   "invalid type: floating point `100000000000000000000.0`, expected i64"},
+        DecodeCase{"beyond_u64_verse_id", ParamKind::VerseList, R"({"chapter": [[18446744073709551616, "a"]]})",
+                   "invalid value: integer `18446744073709551616`, expected i64"},
+        DecodeCase{"beyond_u64_as_float", ParamKind::OptionalFloat, R"({"chapter": 18446744073709551616})", nullptr},
         DecodeCase{"i64_min", ParamKind::Integer, R"({"chapter": -9223372036854775808})", nullptr},
         DecodeCase{"i64_max", ParamKind::Integer, R"({"chapter": 9223372036854775807})", nullptr},
         DecodeCase{"boolean", ParamKind::Integer, R"({"chapter": true})", "invalid type: boolean `true`, expected i64"},

@@ -35,6 +35,18 @@ test('invoke rejects with the error text as a string', async () => {
   }
 });
 
+test('a request nested deeper than 128 levels is refused and the next one is answered', async () => {
+  const answer = await program.app.driver.executeAsyncScript(
+    `const done = arguments[0];
+     let deep = [];
+     for (let level = 0; level < 1000; level++) deep = [deep];
+     window.__LECTARIA_BRIDGE__.invoke('get_books', { volume: deep }).then((ok) => done({ ok }), (error) => done({ error }));`,
+  );
+  assert.deepEqual(answer, { error: 'Malformed request: nested more than 128 levels deep' });
+  const next = await invoke(program.app.driver, 'get_books', { volume: 'bom' });
+  assert.ok(Array.isArray(next.ok), JSON.stringify(next));
+});
+
 // Registers a listener like the page's event layer does; its deliveries land in window.__received[label].
 function listen(label, event) {
   return program.app.driver.executeAsyncScript(

@@ -67,8 +67,11 @@ test('every asset comes with the content-security policy and its content type', 
       policy: response.headers.get('content-security-policy'),
     })))).then(done, (error) => done(String(error)));`);
   const fonts = assets.filter((asset) => asset.path.endsWith('.woff2'));
-  assert.equal(fonts.length, 3);
-  for (const font of fonts) assert.match(font.path, /^\/assets\/inter-[a-z]+-[^/]+\.woff2$/);
+  // Three faces each of the interface, scripture and display families.
+  assert.equal(fonts.length, 9);
+  for (const font of fonts) {
+    assert.match(font.path, /^\/assets\/(inter|eb-garamond|cormorant-garamond)-[a-z]+-[^/]+\.woff2$/);
+  }
   const expectedType = { html: 'text/html', svg: 'image/svg+xml', js: 'text/javascript', css: 'text/css', woff2: 'font/woff2' };
   for (const asset of assets) {
     assert.equal(asset.status, 200, asset.path);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -42,14 +43,21 @@ TEST(CommandQueue, StopWaitsForTheRunningJobAndDropsTheRest) {
     std::promise<void> release;
     std::atomic<bool> finished{false};
     std::atomic<int> later_runs{0};
+    std::promise<void> dropped;
+    // Signals when the queue lets go of the waiting job, that is once stop() has begun.
+    auto drop_signal = std::shared_ptr<void>(nullptr, [&](void*) { dropped.set_value(); });
     queue.push([&] {
         started.set_value();
         release.get_future().wait();
         finished = true;
     });
-    queue.push([&] { ++later_runs; });
+    queue.push([&, drop_signal] { ++later_runs; });
+    drop_signal.reset();
     started.get_future().wait();
-    std::thread releaser([&] { release.set_value(); });
+    std::thread releaser([&] {
+        dropped.get_future().wait();
+        release.set_value();
+    });
     queue.stop();
     releaser.join();
     EXPECT_TRUE(finished);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/process.h"
+#include "main/instance_lock.h"
+#include "support/fake_engine.h"
 #include "support/fixture_database.h"
+#include "support/ipc_tool.h"
 #include "support/temp_folder.h"
 
 namespace lectaria {
@@ -23,23 +26,11 @@ protected:
         int exit_code = -1;
     };
 
-    Run run(const std::string& requests) {
-        const fs::path errors = folder / "stderr.txt";
-        auto child = Process::start({{"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, errors.string()},
-                                     {{"LECTARIA_RESOURCE_DIR", (folder / "res").string()},
-                                      {"XDG_DATA_HOME", (folder / "xdg").string()}},
-                                     true,
-                                     true});
-        EXPECT_TRUE(child);
-        (void)child->write_stdin(requests);
-        child->close_stdin();
-        Run result;
-        while (auto line = child->read_line()) {
-            result.answers.push_back(json::parse(*line));
-        }
-        result.exit_code = child->wait().code;
-        result.stderr_text = testing::read_file(errors);
-        return result;
+    Run run(const std::string& requests, std::map<std::string, std::string> environment = {}) {
+        environment["LECTARIA_RESOURCE_DIR"] = (folder / "res").string();
+        environment["XDG_DATA_HOME"] = (folder / "xdg").string();
+        const auto tool = testing::run_ipc_tool({environment, requests, std::nullopt}, folder / "stderr.txt");
+        return {tool.answers, tool.stderr_text, tool.status.code};
     }
 
     testing::TempFolder folder;
@@ -62,6 +53,26 @@ TEST_F(IpcToolTest, AnswersEveryRequestLineAndReportsStartUpOnStderr) {
     EXPECT_TRUE(fs::exists(folder / "xdg" / "org.lectaria.Lectaria" / "lectaria.db"));
 }
 
+// A request nested far beyond any real one is refused and the tool serves on.
+TEST_F(IpcToolTest, RefusesAHundredThousandDeepRequestAndAnswersTheNext) {
+    fs::create_directories(folder / "res" / "data");
+    testing::make_content_database(folder / "res" / "data" / "lectaria.db");
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const auto result = run("{\"cmd\": \"get_books\", \"args\": {\"volume\": " + deep + "}}\n" +
+                            "{\"cmd\": \"get_chapter\", \"args\": " + deep + "}\n" +
+                            "{\"cmd\": \"get_chapter\", \"args\": {\"book\": \"Alma\", \"chapter\": 18446744073709551616}}\n" +
+                            std::string("{\"cmd\": \"get_chapters\"}\0{\"cmd\": \"get_volumes\"}\n", 47) +
+                            "{\"cmd\": \"get_chapters\", \"args\": {}}\n");
+    EXPECT_EQ(result.exit_code, 0);
+    ASSERT_EQ(result.answers.size(), 5u);
+    EXPECT_EQ(result.answers[0], json({{"error", "Malformed request: nested more than 128 levels deep"}}));
+    EXPECT_EQ(result.answers[1], json({{"error", "Malformed request: nested more than 128 levels deep"}}));
+    EXPECT_EQ(result.answers[2], json({{"error", "invalid args `chapter` for command `get_chapter`: invalid value: "
+                                                 "integer `18446744073709551616`, expected i64"}}));
+    EXPECT_EQ(result.answers[3], json({{"error", "Malformed request: expected {\"cmd\": name, \"args\": value}"}}));
+    EXPECT_EQ(result.answers[4], json({{"error", "Command get_chapters not found"}}));
+}
+
 TEST_F(IpcToolTest, StartUpWithoutAnyDatabaseFailsWithTheHookText) {
     fs::create_directories(folder / "res");
     const auto result = run("");
@@ -72,6 +83,44 @@ TEST_F(IpcToolTest, StartUpWithoutAnyDatabaseFailsWithTheHookText) {
     ASSERT_GE(result.stderr_text.size(), last_line.size());
     EXPECT_EQ(result.stderr_text.substr(result.stderr_text.size() - last_line.size()), last_line);
 }
+
+TEST_F(IpcToolTest, TakesTheProgramsInstanceLock) {
+    fs::create_directories(folder / "res" / "data");
+    testing::make_content_database(folder / "res" / "data" / "lectaria.db");
+    const auto held = InstanceLock::acquire((folder / "xdg" / "org.lectaria.Lectaria").string());
+    ASSERT_TRUE(held && held->held());
+    const auto result = run("{\"cmd\": \"get_setting\", \"args\": {\"key\": \"theme\"}}\n");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(result.answers.empty());
+    EXPECT_EQ(result.stderr_text, "Lectaria is already running.\n");
+    EXPECT_FALSE(fs::exists(folder / "xdg" / "org.lectaria.Lectaria" / "lectaria.db"));
+}
+
+#ifdef LECTARIA_TEST_BUILD
+// The download reports after the tool has answered; the tool stays for its events.
+TEST_F(IpcToolTest, PrintsTheDownloadsEventsAsLines) {
+    fs::create_directories(folder / "res" / "data");
+    testing::make_content_database(folder / "res" / "data" / "lectaria.db");
+    testing::FakeEngine engine(json{{"/api/pull", {{{"lines", {R"({"status":"pulling manifest"})", R"({"status":"success"})"}}}}}});
+    const auto result = run("{\"cmd\": \"pull_ollama_model\", \"args\": {\"model\": \"mistral:7b\"}}\n",
+                            {{"LECTARIA_TEST_OLLAMA_PORT", std::to_string(engine.port())}});
+    EXPECT_EQ(result.exit_code, 0);
+    const auto event = [](const std::string& message, int percent, const std::string& status) {
+        return json{{"event", "ollama-pull-progress"},
+                    {"payload",
+                     {{"completed", 0}, {"message", message}, {"percent", percent}, {"status", status}, {"total", 0}}}};
+    };
+    // Events may come out before the answer; among themselves they keep their order.
+    std::vector<json> answers;
+    std::vector<json> events;
+    for (const auto& line : result.answers) {
+        (line.contains("event") ? events : answers).push_back(line);
+    }
+    EXPECT_EQ(answers, std::vector<json>{json({{"ok", {{"model", "mistral:7b"}, {"status", "pulling"}}}})});
+    EXPECT_EQ(events, (std::vector<json>{event("pulling manifest", 0, "pulling manifest"), event("success", 0, "success"),
+                                         event("Model ready!", 100, "success")}));
+}
+#endif
 
 }  // namespace
 }  // namespace lectaria

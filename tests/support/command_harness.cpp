@@ -17,7 +17,8 @@ public:
 };
 }  // namespace
 
-CommandHarness::CommandHarness(const std::filesystem::path& database) : registry_(build_command_registry()) {
+CommandHarness::CommandHarness(const std::filesystem::path& database, std::shared_ptr<EventSink> events)
+    : registry_(build_command_registry()), shell_(events ? std::move(events) : std::make_shared<IgnoredEvents>()) {
     auto connection = open_or_fail(database);
     if (auto migrated = run_migrations(connection); !migrated) {
         throw std::runtime_error("migrations failed: " + migrated.error().text);
@@ -27,10 +28,10 @@ CommandHarness::CommandHarness(const std::filesystem::path& database) : registry
 }
 
 CommandResult CommandHarness::call(const std::string& name, const nlohmann::json& arguments) const {
-    const DispatchContext context{states_, ShellHandle(std::make_shared<IgnoredEvents>())};
+    const DispatchContext context{states_, shell_};
     auto result = registry_.dispatch_command(context, {name, {&arguments}});
     if (!result) {
-        throw std::runtime_error("Command " + name + " not found");
+        throw std::runtime_error(command_not_found_text(name));
     }
     return std::move(*result);
 }

@@ -15,7 +15,8 @@ namespace lectaria::testing {
 // the set-up hook has run (the file is migrated first).
 class CommandHarness {
 public:
-    explicit CommandHarness(const std::filesystem::path& database);
+    // Events that commands emit go to `events`, or nowhere.
+    explicit CommandHarness(const std::filesystem::path& database, std::shared_ptr<EventSink> events = nullptr);
 
     // Dispatches one request; an unknown name fails the test.
     CommandResult call(const std::string& name, const nlohmann::json& arguments = nlohmann::json::object()) const;
@@ -30,6 +31,7 @@ private:
     std::shared_ptr<DatabaseState> database_;
     StateRegistry states_;
     CommandRegistry registry_;
+    ShellHandle shell_;
 };
 
 }  // namespace lectaria::testing

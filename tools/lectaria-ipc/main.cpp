@@ -1,21 +1,26 @@
 // Developer tool: serves the program's commands over stdin/stdout, one JSON
 // request per line ({"cmd": name, "args": value}), one JSON answer per line
-// ({"ok": value} or {"error": text}); events arrive as {"event", "payload"}.
+// ({"ok": value} or {"error": text}); events arrive as {"event", "payload"}
+// lines. At the end of input it waits for a running model download to end.
 // With --describe it prints the command table as JSON instead and exits.
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "ai/model_download.h"
 #include "command_description.h"
-
+#include "dispatch/request_codec.h"
 #include "main/app_paths.h"
 #include "main/command_registration.h"
+#include "main/instance_lock.h"
 #include "main/setup_application.h"
 
 namespace {
@@ -24,33 +29,26 @@ using nlohmann::json;
 
 std::mutex output_mutex;
 
-void write_line(const json& message) {
+void write_line(const std::string& text) {
     std::lock_guard<std::mutex> lock(output_mutex);
-    std::cout << message.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+    std::cout << text << '\n' << std::flush;
 }
 
 class StdoutEvents : public lectaria::EventSink {
 public:
     void emit(const std::string& event, const json& payload) override {
-        write_line({{"event", event}, {"payload", payload}});
+        write_line(lectaria::write_json({{"event", event}, {"payload", payload}}));
     }
 };
 
-json answer(const lectaria::CommandRegistry& registry, const lectaria::DispatchContext& context, const std::string& line) {
-    const json request = json::parse(line, nullptr, false);
-    if (request.is_discarded() || !request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-        return {{"error", "Malformed request: expected {\"cmd\": name, \"args\": value}"}};
+std::string answer(const lectaria::CommandRegistry& registry, const lectaria::DispatchContext& context,
+                   const std::string& line) {
+    const auto request = lectaria::parse_request(line);
+    if (!request) {
+        return lectaria::error_envelope(request.error().text);
     }
-    const std::string name = request["cmd"].get<std::string>();
-    const json arguments = request.value("args", json::object());
-    const auto result = registry.dispatch_command(context, {name, {&arguments}});
-    if (!result) {
-        return {{"error", "Command " + name + " not found"}};
-    }
-    if (!*result) {
-        return {{"error", result->error().text}};
-    }
-    return {{"ok", result->value()}};
+    return lectaria::answer_envelope(request->name,
+                                     registry.dispatch_command(context, {request->name, {&request->arguments}}));
 }
 
 }  // namespace
@@ -64,9 +62,17 @@ int main(int argc, char** argv) {
     if (const char* folder = std::getenv("LECTARIA_RESOURCE_DIR")) {
         resources = folder;
     }
+    const auto folders = lectaria::locate_app_folders(resources);
+    // The same lock as the program's: two processes must never refresh or write
+    // the same database at once.
+    const auto instance_lock = lectaria::InstanceLock::acquire(folders);
+    if (!instance_lock) {
+        std::cerr << lectaria::kAlreadyRunningText << std::endl;
+        return 1;
+    }
     lectaria::StateRegistry states;
     lectaria::ShellHandle shell(std::make_shared<StdoutEvents>());
-    if (auto ready = lectaria::setup_application(states, lectaria::locate_app_folders(resources), shell); !ready) {
+    if (auto ready = lectaria::setup_application(states, folders, shell); !ready) {
         std::cerr << lectaria::kSetupFailurePrefix << ready.error().text << std::endl;
         return 1;
     }
@@ -78,6 +84,10 @@ int main(int argc, char** argv) {
             continue;
         }
         write_line(answer(registry, context, line));
+    }
+    // A model download reports on its own thread: stay until its last event is out.
+    while (lectaria::model_pull_in_progress()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;
 }

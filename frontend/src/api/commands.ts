@@ -23,6 +23,7 @@ import type {
   VerseInput,
   VerseRecord,
   VoiceRecord,
+  VolumeRecord,
   VolumeStatsRecord,
 } from './types';
 
@@ -35,6 +36,7 @@ type Optional<T> = T | null | undefined;
  */
 export const CommandClient = {
   // Scripture content
+  getVolumes: () => invoke<VolumeRecord[]>('get_volumes'),
   getBooks: (volume: string) => invoke<BookRecord[]>('get_books', { volume }),
   getChapter: (book: string, chapter: number) => invoke<VerseRecord[]>('get_chapter', { book, chapter }),
   resolveReference: (query: string) => invoke<ReferenceResolution>('resolve_reference', { query }),

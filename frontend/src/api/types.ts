@@ -10,6 +10,13 @@ export interface VerseRecord {
   chapter_number: number;
 }
 
+export interface VolumeRecord {
+  id: number;
+  title: string;
+  abbreviation: string;
+  description: string | null;
+}
+
 export interface BookRecord {
   id: number;
   title: string;

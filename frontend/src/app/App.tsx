@@ -87,6 +87,9 @@ function MainArea({ app }: { app: AppState }) {
   }
 }
 
+/** The sidebar of a volume tab whose volumes hold no books in the library. */
+const NO_BOOKS = 'No books in this volume yet.';
+
 function Sidebar({ app }: { app: AppState }) {
   const { nav } = app;
   if (nav.tab === HYMNS_TAB) {
@@ -109,6 +112,7 @@ function Sidebar({ app }: { app: AppState }) {
       selectedChapter={nav.chapter}
       title={nav.screen.name === 'search' ? `Results (${nav.searchResults.length})` : 'Books'}
       onBack={inBook ? app.backToBooks : undefined}
+      emptyText={nav.booksPending ? undefined : NO_BOOKS}
     />
   );
 }

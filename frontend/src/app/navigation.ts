@@ -1,6 +1,6 @@
 import type { HymnDetail, HymnRecord, VerseRecord } from '../api/types';
 import type { SidebarEntry } from '../browse/entries';
-import { HYMNS_TAB, START_TAB, type TabKey } from '../browse/tabs';
+import { HYMNS_TAB, START_TAB, type TabKey, type VolumeTabKey } from '../browse/tabs';
 
 /**
  * Views that take the whole body, sidebar included, and are shown in spite
@@ -37,6 +37,8 @@ export interface Navigation {
   tab: TabKey;
   /** The book list of a volume tab. */
   books: SidebarEntry[];
+  /** The book list is still on its way (an empty list then means nothing yet). */
+  booksPending: boolean;
   /** The rows of `get_hymns`; empty leaves the fallback hymnal. */
   hymnList: HymnRecord[];
   /** The last results handed up by the search bar (the sidebar counts them). */
@@ -56,7 +58,15 @@ export type NavigationAction =
   | { type: 'chapterPicked'; chapter: number }
   | { type: 'neighbourPicked'; book: SidebarEntry }
   | { type: 'loadStarted'; of: 'chapter' | 'hymn'; byReference?: boolean }
-  | { type: 'chapterLoaded'; book: SidebarEntry; chapter: number; verses: VerseRecord[]; scrollToVerse: number | null }
+  | {
+      type: 'chapterLoaded';
+      book: SidebarEntry;
+      chapter: number;
+      verses: VerseRecord[];
+      scrollToVerse: number | null;
+      /** The volume tab that holds the book, with its book list, when it is not the tab shown. */
+      shelf?: { tab: VolumeTabKey; books: SidebarEntry[] };
+    }
   | { type: 'hymnLoaded'; hymn: HymnDetail }
   | { type: 'loadFailed'; text: string }
   | { type: 'backToBooks' }
@@ -80,6 +90,7 @@ export function tabOpened(tab: TabKey, hymnList: HymnRecord[] = []): Navigation 
   return {
     tab,
     books: [],
+    booksPending: tab !== HYMNS_TAB,
     hymnList,
     searchResults: [],
     book: null,
@@ -101,7 +112,7 @@ export function navigationReducer(state: Navigation, action: NavigationAction): 
     case 'booksLoaded': {
       // The indicator is the book list's only while no other load took it over.
       const waiting = state.status.name === 'loading' && state.status.of === 'books';
-      return { ...state, books: action.books, status: waiting ? ready : state.status };
+      return { ...state, books: action.books, booksPending: false, status: waiting ? ready : state.status };
     }
     case 'hymnsLoaded':
       return { ...state, hymnList: action.hymns };
@@ -126,6 +137,7 @@ export function navigationReducer(state: Navigation, action: NavigationAction): 
     case 'chapterLoaded':
       return {
         ...state,
+        ...(action.shelf && { tab: action.shelf.tab, books: action.shelf.books, booksPending: false }),
         book: action.book,
         chapter: action.chapter,
         screen: { name: 'chapter', verses: action.verses, scrollToVerse: action.scrollToVerse },
@@ -141,13 +153,22 @@ export function navigationReducer(state: Navigation, action: NavigationAction): 
       return { ...state, chapter: null, screen: { name: 'chapters' }, status: ready };
     case 'verseScrolled':
       return state.screen.name === 'chapter' ? { ...state, screen: { ...state.screen, scrollToVerse: null } } : state;
+    // The results are no book's: the sidebar marks none. A search without
+    // hits shows as such, so the count and the main area always agree.
     case 'verseResultShown':
-      return { ...state, screen: { name: 'search', verses: [action.verse] }, status: abandonLoad(state.status) };
+      return {
+        ...state,
+        book: null,
+        chapter: null,
+        screen: { name: 'search', verses: [action.verse] },
+        status: abandonLoad(state.status),
+      };
     case 'searchResultsShown':
-      if (action.results.length === 0) return { ...state, searchResults: action.results };
       return {
         ...state,
         searchResults: action.results,
+        book: null,
+        chapter: null,
         screen: { name: 'search', verses: action.results },
         status: abandonLoad(state.status),
       };

@@ -4,7 +4,8 @@ import type { HymnRecord, VerseRecord } from '../api/types';
 import { useCommandCalls } from '../api/useCommandCalls';
 import { chapterOfNumberedEntry, referenceEntry, type SidebarEntry } from '../browse/entries';
 import { loadBookList } from '../browse/loadBookList';
-import { HYMNS_TAB, START_TAB, type TabKey } from '../browse/tabs';
+import { locateBook } from '../browse/locateBook';
+import { HYMNS_TAB, START_TAB, type TabKey, type VolumeTabKey } from '../browse/tabs';
 import {
   isSetupCompleted,
   isTutorialCompleted,
@@ -91,12 +92,29 @@ export function useAppState() {
       dispatch({ type: 'loadFailed', text: CHAPTER_NOT_FOUND });
       return;
     }
+    // A chapter opened by reference is placed in the library like one opened
+    // from the book list: its book (with its chapter count) and the tab of its
+    // volume, so the chapter bar, the book link and the sidebar all work.
+    // Where the library cannot tell, the chapter shows on its own.
+    let shown = { book, tab };
+    let shelf: { tab: VolumeTabKey; books: SidebarEntry[] } | undefined;
+    if (byReference) {
+      const place = await navigationCalls.latest(locateBook(answer[0].book_title || title, answer[0].volume_title, nav));
+      if (place) {
+        shown = { book: place.entry, tab: place.tab };
+        if (place.tab !== tab || place.books !== nav.books) {
+          // The tab's own book list, if still on its way, is superseded.
+          tabCalls.drop();
+          shelf = { tab: place.tab, books: place.books };
+        }
+      }
+    }
     const scrollToVerse = byReference ? (verse ?? null) : null;
-    dispatch({ type: 'chapterLoaded', book, chapter, verses: answer, scrollToVerse });
+    dispatch({ type: 'chapterLoaded', book: shown.book, chapter, verses: answer, scrollToVerse, shelf });
     if (!byReference && contentRef.current) contentRef.current.scrollTop = 0;
     // Recorded only for a chapter that is actually shown, under the title it
-    // was loaded by, so "Continue reading" can open it again.
-    CommandClient.saveReadingProgress(tab, title, chapter, null).catch(() => undefined);
+    // was loaded by and the tab it shows under, so "Continue reading" can open it again.
+    CommandClient.saveReadingProgress(shown.tab, title, chapter, null).catch(() => undefined);
   };
 
   const openHymn = async (hymnNumber: number) => {
@@ -203,9 +221,7 @@ export function useAppState() {
     },
 
     showSearchResults(results: VerseRecord[]) {
-      // An empty list only updates the count: the main area stays as it was, its load included.
-      if (results.length === 0) dispatch({ type: 'searchResultsShown', results });
-      else navigate({ type: 'searchResultsShown', results });
+      navigate({ type: 'searchResultsShown', results });
     },
 
     openHymn(hymnNumber: number) {

@@ -82,6 +82,9 @@ export function VolumeNav({ activeTab, onTabChange, tabOrder, onReorder }: Props
               tabs.current[index] = element;
             }}
             class={classes.join(' ')}
+            // Narrow windows show the icon alone; the name stays for the pointer and assistive technology.
+            title={tab}
+            aria-label={tab}
             onPointerDown={(event) => onPointerDown(index, event)}
             onClick={() => {
               if (!dragging.current) onTabChange(tab);

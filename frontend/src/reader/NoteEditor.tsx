@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { useFocusBackToVerse } from './useFocusBackToVerse';
 
 interface Props {
   verseId: number;
@@ -15,6 +16,8 @@ export function NoteEditor({ verseId, initialText, noteId, onSave, onDelete, onC
   const [text, setText] = useState(initialText);
   const [saving, setSaving] = useState(false);
   const area = useRef<HTMLTextAreaElement>(null);
+  const editor = useRef<HTMLDivElement>(null);
+  useFocusBackToVerse(editor);
 
   useEffect(() => area.current?.focus(), []);
 
@@ -30,7 +33,7 @@ export function NoteEditor({ verseId, initialText, noteId, onSave, onDelete, onC
   };
 
   return (
-    <div class="note-editor" data-verse-id={verseId}>
+    <div class="note-editor" data-verse-id={verseId} ref={editor}>
       <textarea
         ref={area}
         class="note-editor-textarea"

@@ -1,4 +1,4 @@
-import { useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
 import { useEvent } from '../api/events';
 import { OrnamentalDivider } from '../icons/icons';
@@ -10,6 +10,7 @@ import { useChapterStudyData } from './useChapterStudyData';
 import { useChapterTranslation } from './useChapterTranslation';
 import { bringToMiddle, lineOfVerseId, useScrollToVerse } from './useScrollToVerse';
 import { useStudyTools } from './useStudyTools';
+import { ToolbarAnchor } from './ToolbarAnchor';
 import { VerseLine } from './VerseLine';
 import { VerseToolbar } from './VerseToolbar';
 
@@ -27,9 +28,6 @@ export interface VerseDisplayProps {
   scrollToVerse?: number | null;
   onScrolledToVerse?: () => void;
 }
-
-/** Space between a verse's top-left corner and the toolbar opened by a click. */
-const TOOLBAR_ABOVE_VERSE_PX = 44;
 
 /**
  * The chapter reader. Everything it holds (highlights, notes, translations,
@@ -55,6 +53,29 @@ function ChapterReader(props: VerseDisplayProps) {
     const line = lineOfVerseId(root.current, verseId);
     if (line) bringToMiddle(line);
   });
+
+  // Escape closes the reader's tools one at a time, the toolbar first: in the
+  // note editor it is the editor's Cancel, elsewhere in the reader (or with
+  // the focus nowhere) it closes the toolbar, else the editor. Fields of other
+  // views keep their own Escape. Listening for the reader's whole life, the
+  // key works from the moment a tool shows.
+  const current = useRef(tools);
+  current.current = tools;
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const open = current.current;
+      if (event.key !== 'Escape' || (open.activeVerse === null && open.editorVerse === null)) return;
+      const target = event.target as Node | null;
+      if (target instanceof Element && target !== document.body && !root.current?.contains(target)) return;
+      if (open.activeVerse !== null && !(target instanceof Element && target.closest('.note-editor'))) {
+        open.closeToolbar();
+      } else {
+        open.closeEditor();
+      }
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, []);
 
   const hasChapter = verses.length > 0 && chapterNumber !== null;
 
@@ -105,7 +126,6 @@ function ChapterReader(props: VerseDisplayProps) {
           const note = study.notes[verse.id];
           const editorOpen = tools.editorVerse === verse.id;
           const translated = translation.language ? translation.translations[verse.id] : undefined;
-          const position = tools.toolbarPosition;
           return (
             <div key={verse.id} class="verse-block">
               <VerseLine
@@ -114,7 +134,9 @@ function ChapterReader(props: VerseDisplayProps) {
                 hasNoteMarker={!!note && !editorOpen}
                 playing={playingVerse === verse.id}
                 flashing={flashing !== null && flashing === verse.verse_number}
+                active={tools.activeVerse === verse.id}
                 onClick={() => tools.clickVerse(verse.id)}
+                onEnter={() => tools.clickVerse(verse.id, true)}
                 onMouseUp={tools.selectInVerse}
                 onNoteMarker={() => tools.toggleNote(verse.id)}
               />
@@ -124,14 +146,7 @@ function ChapterReader(props: VerseDisplayProps) {
                 </p>
               )}
               {tools.activeVerse === verse.id && (
-                <div
-                  class="verse-toolbar-anchor"
-                  style={
-                    position
-                      ? { position: 'fixed', top: `${position.top}px`, left: `${position.left}px`, zIndex: 50 }
-                      : { position: 'absolute', top: `-${TOOLBAR_ABOVE_VERSE_PX}px`, left: '0px', zIndex: 50 }
-                  }
-                >
+                <ToolbarAnchor words={tools.selectionBox} takeFocus={tools.openedByKey}>
                   <VerseToolbar
                     verseId={verse.id}
                     currentHighlightColor={tools.currentColor(verse.id)}
@@ -143,7 +158,7 @@ function ChapterReader(props: VerseDisplayProps) {
                     onShare={tools.shareVerse}
                     onClose={tools.closeToolbar}
                   />
-                </div>
+                </ToolbarAnchor>
               )}
               {editorOpen && (
                 <NoteEditor

@@ -1,4 +1,5 @@
 import type { RangedTarget } from './studyTypes';
+import type { Box } from './toolbarPlacement';
 
 /** Class of the element that holds exactly the verse's text inside its paragraph. */
 export const VERSE_TEXT_CLASS = 'verse-text';
@@ -6,9 +7,8 @@ export const VERSE_TEXT_CLASS = 'verse-text';
 export interface VerseSelection {
   verseId: number;
   target: RangedTarget;
-  /** Window coordinates of the selected range. */
-  top: number;
-  left: number;
+  /** Where the selected words lie, relative to the verse's block (the paragraph's positioned parent). */
+  box: Box;
 }
 
 /** The UTF-16 position of a boundary point within `root`'s text, or null when the point lies outside it. */
@@ -47,12 +47,17 @@ export function readVerseSelection(selection: Selection | null): VerseSelection 
   while (end > start && isWhiteSpace(verseText[end - 1])) end--;
   if (start >= end) return null;
 
-  const box = range.getBoundingClientRect();
+  const words = range.getBoundingClientRect();
+  const block = (line.offsetParent ?? line).getBoundingClientRect();
   return {
     verseId: Number(line.getAttribute('data-verse-id')),
     target: { start, end, text: verseText.slice(start, end) },
-    top: box.top,
-    left: box.left,
+    box: {
+      top: words.top - block.top,
+      bottom: words.bottom - block.top,
+      left: words.left - block.left,
+      right: words.right - block.left,
+    },
   };
 }
 

@@ -9,20 +9,13 @@ import { clearDocumentSelection, readVerseSelection } from './selection';
 import { shareText } from './shareText';
 import type { ChapterStudyData } from './useChapterStudyData';
 import type { RangedTarget } from './studyTypes';
-
-export interface ToolbarPosition {
-  top: number;
-  left: number;
-}
+import type { Box } from './toolbarPlacement';
 
 interface Options extends ChapterStudyData {
   verses: VerseRecord[];
   bookTitle: string;
   chapterNumber: number | null;
 }
-
-/** Space kept between a selection and the toolbar above it. */
-const TOOLBAR_ABOVE_SELECTION_PX = 50;
 
 const hasDocumentSelection = () => {
   const selection = window.getSelection();
@@ -38,13 +31,16 @@ export function useStudyTools({ verses, bookTitle, chapterNumber, highlights, se
   const calls = useCommandCalls();
   const [activeVerse, setActiveVerse] = useState<number | null>(null);
   const [selection, setSelection] = useState<RangedTarget | null>(null);
-  const [toolbarPosition, setToolbarPosition] = useState<ToolbarPosition | null>(null);
+  /** Where the selected words lie in their verse block; the toolbar opens by them. */
+  const [selectionBox, setSelectionBox] = useState<Box | null>(null);
   const [editorVerse, setEditorVerse] = useState<number | null>(null);
+  /** The toolbar was opened from the keyboard, so its first button takes the focus. */
+  const [openedByKey, setOpenedByKey] = useState(false);
 
   const closeToolbar = () => {
     setActiveVerse(null);
     setSelection(null);
-    setToolbarPosition(null);
+    setSelectionBox(null);
     clearDocumentSelection();
   };
 
@@ -98,7 +94,7 @@ export function useStudyTools({ verses, bookTitle, chapterNumber, highlights, se
     setEditorVerse((open) => (open === verseId ? null : verseId));
     setActiveVerse(null);
     setSelection(null);
-    setToolbarPosition(null);
+    setSelectionBox(null);
   };
 
   /** Saves a note; the editor closes only on success, so a failed save loses no typed text. */
@@ -179,21 +175,24 @@ export function useStudyTools({ verses, bookTitle, chapterNumber, highlights, se
   return {
     activeVerse,
     selection,
-    toolbarPosition,
+    selectionBox,
     editorVerse,
+    openedByKey,
     /** The mouse button released over a verse: a selection inside its text opens the toolbar there. */
     selectInVerse() {
       const picked = readVerseSelection(window.getSelection());
       if (!picked) return;
       setActiveVerse(picked.verseId);
       setSelection(picked.target);
-      setToolbarPosition({ top: picked.top - TOOLBAR_ABOVE_SELECTION_PX, left: picked.left });
+      setSelectionBox(picked.box);
+      setOpenedByKey(false);
     },
-    /** A click on a verse toggles its toolbar, unless it ended a selection. */
-    clickVerse(verseId: number) {
-      if (hasDocumentSelection()) return;
+    /** A click on a verse (or Enter on it) toggles its toolbar, unless it ended a selection. */
+    clickVerse(verseId: number, byKey = false) {
+      if (!byKey && hasDocumentSelection()) return;
       setSelection(null);
-      setToolbarPosition(null);
+      setSelectionBox(null);
+      setOpenedByKey(byKey);
       setActiveVerse((active) => (active === verseId ? null : verseId));
     },
     /** The colour the toolbar marks: that of the highlight its marked colour would remove. */

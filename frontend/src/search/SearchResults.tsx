@@ -7,13 +7,13 @@ interface Props {
   onOpen: (bookTitle: string, chapter: number) => void;
 }
 
-/** The full list of the last verse search, in the main area. */
+/** The full list of the last verse search, in the main area; a search without hits says so. */
 export function SearchResults({ verses, onOpen }: Props) {
   return (
     <div class="content-area">
       <h2 class="verse-header">Search Results</h2>
       <p class="search-result-count">
-        {verses.length} verse{verses.length === 1 ? '' : 's'} found
+        {verses.length === 0 ? 'No verses found' : `${verses.length} verse${verses.length === 1 ? '' : 's'} found`}
       </p>
       <div class="search-results-list">
         {verses.map((verse, index) => (

@@ -37,11 +37,11 @@ export function StudyView({ onClose, onNavigate }: Props) {
   const [tab, setTab] = useState<StudyTab>('highlights');
   const [highlights, setHighlights] = useState<HighlightWithVerseRecord[]>([]);
   const [notes, setNotes] = useState<NoteWithVerseRecord[]>([]);
-  const [loading, setLoading] = useState(false);
+  // Loading from the first paint: the empty states are only for lists that arrived empty.
+  const [loading, setLoading] = useState(true);
   const calls = useCommandCalls();
 
   useEffect(() => {
-    setLoading(true);
     calls
       .latest(Promise.all([CommandClient.getAllHighlights(LIST_LIMIT, 0), CommandClient.getAllNotes(LIST_LIMIT, 0)]))
       .then(

@@ -1,4 +1,4 @@
-#include "main/gui_test_hooks.h"
+#include "gui/test_hooks.h"
 
 #include <thread>
 

@@ -20,7 +20,7 @@
 #include "shell/shell.h"
 
 #ifdef LECTARIA_TEST_BUILD
-#include "main/gui_test_hooks.h"
+#include "gui/test_hooks.h"
 #endif
 
 namespace {
@@ -37,8 +37,16 @@ std::string content_security_policy() {
 }
 
 shell::ShellConfig shell_config(const WebViewFolders& web_view) {
-    return {kApplicationId, "main", kProductName, 1200, 800, content_security_policy(), web_view.data,
-            web_view.cache};
+    return {.product_name = kProductName,
+            .application_id = kApplicationId,
+            .window_label = "main",
+            .window_title = kProductName,
+            .window_width = 1200,
+            .window_height = 800,
+            .content_security_policy = content_security_policy(),
+            .web_view_data_folder = web_view.data,
+            .web_view_cache_folder = web_view.cache,
+            .setup_failure_prefix = kSetupFailurePrefix};
 }
 
 }  // namespace
@@ -58,13 +66,10 @@ int main() {
         return 0;
     }
     const AppFolders folders = locate_app_folders(std::nullopt);
-    std::optional<InstanceLock> instance_lock;
-    if (folders.data_folder) {
-        instance_lock = InstanceLock::acquire(*folders.data_folder);
-        if (!instance_lock) {
-            write_diagnostic(kAlreadyRunningText);
-            return 1;
-        }
+    const auto instance_lock = InstanceLock::acquire(folders);
+    if (!instance_lock) {
+        write_diagnostic(kAlreadyRunningText);
+        return 1;
     }
 
     const std::string home = home_folder();

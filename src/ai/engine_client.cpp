@@ -1,0 +1,78 @@
+#include "ai/engine_client.h"
+
+#include <string_view>
+
+#include "ai/engine_endpoint.h"
+#include "platform/curl_program.h"
+#include "platform/unicode_text.h"
+
+namespace lectaria {
+
+namespace {
+
+using nlohmann::json;
+
+// nlohmann prefixes its reasons with "[json.exception.parse_error.101] "; the
+// rest names the fault with its line and column.
+std::string parse_failure_reason(const json::parse_error& error) {
+    std::string_view text = error.what();
+    if (const auto end = text.find("] "); !text.empty() && text.front() == '[' && end != std::string_view::npos) {
+        text.remove_prefix(end + 2);
+    }
+    return std::string(text);
+}
+
+Result<json> interpret_reply(const std::string& output) {
+    json reply;
+    try {
+        reply = json::parse(decode_lossy(output));
+    } catch (const json::parse_error& error) {
+        return make_error("Failed to parse Ollama response: " + parse_failure_reason(error));
+    }
+    if (reply.is_object()) {
+        const auto error = reply.find("error");
+        if (error != reply.end() && error->is_string()) {
+            const auto& text = error->get_ref<const std::string&>();
+            if (text.find("not found") != std::string::npos || text.find("try pulling") != std::string::npos) {
+                return make_error("The Mistral 7B model isn't installed yet. Set it up from the Scripture Assistant.");
+            }
+            return make_error("AI engine error: " + text);
+        }
+    }
+    return reply;
+}
+
+}  // namespace
+
+json generation_request(const std::string& prompt, GenerationOptions options) {
+    return json{{"model", OLLAMA_MODEL},
+                {"prompt", prompt},
+                {"stream", false},
+                {"options", {{"temperature", options.temperature}, {"num_predict", options.num_predict}}}};
+}
+
+Result<json> ollama_generate(const json& request) {
+    const std::string body = request.dump(-1, ' ', false, json::error_handler_t::replace);
+    auto curl = run_curl({"-s", "--connect-timeout", "5", "--max-time", "120", "--max-filesize", "67108864", "-X",
+                          "POST", engine_url("/api/generate"), "-H", "Content-Type: application/json",
+                          "--data-binary", "@-"},
+                         body);
+    if (!curl) {
+        return make_error("Failed to call Ollama: " + curl.error().text + ". Is curl installed?");
+    }
+    if (!curl->status.success()) {
+        return make_error("Ollama request failed. Is the AI engine running?");
+    }
+    return interpret_reply(curl->output);
+}
+
+json generated_response(const json& reply) {
+    if (reply.is_object()) {
+        if (const auto response = reply.find("response"); response != reply.end()) {
+            return *response;
+        }
+    }
+    return "";
+}
+
+}  // namespace lectaria

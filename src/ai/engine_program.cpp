@@ -1,0 +1,58 @@
+#include "ai/engine_program.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/process.h"
+#include "platform/unicode_text.h"
+
+namespace lectaria {
+
+namespace {
+
+// Existence alone counts (a file or a folder); an unreadable path is absent.
+bool path_exists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+std::optional<std::string> which_ollama() {
+    ProcessOptions options{{"which", "ollama"}, {}, true, false, true};
+    auto which = run_process(options);
+    if (!which || !which->status.success()) {
+        return std::nullopt;
+    }
+    std::string path(trim_white_space(decode_lossy(which->output)));
+    if (path.empty() || !path_exists(path)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+}  // namespace
+
+std::optional<std::string> find_ollama_program() {
+    // Unlike the home folder elsewhere, an unusable HOME is empty here.
+    const char* home_variable = std::getenv("HOME");
+    const std::string home = home_variable != nullptr && is_valid_utf8(home_variable) ? home_variable : "";
+    if (auto found = which_ollama()) {
+        return found;
+    }
+    const std::string candidates[] = {
+        "/usr/local/bin/ollama",
+        "/opt/homebrew/bin/ollama",
+        "/Applications/Ollama.app/Contents/Resources/ollama",
+        "/Applications/Ollama.app/Contents/MacOS/Ollama",
+        home + "/Applications/Ollama.app/Contents/Resources/ollama",
+        home + "/Applications/Ollama.app/Contents/MacOS/Ollama",
+    };
+    for (const auto& candidate : candidates) {
+        if (path_exists(candidate)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace lectaria

@@ -1,0 +1,113 @@
+#include "ai/model_download.h"
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/ai_commands.h"
+#include "ai/engine_endpoint.h"
+#include "ai/pull_progress.h"
+#include "platform/curl_program.h"
+#include "platform/unicode_text.h"
+
+namespace lectaria {
+
+namespace {
+
+using nlohmann::json;
+
+std::atomic<bool> pull_in_progress{false};
+
+// Gives the one-download flag back however the thread ends.
+struct PullFlagRelease {
+    PullFlagRelease() = default;
+    PullFlagRelease(const PullFlagRelease&) = delete;
+    PullFlagRelease& operator=(const PullFlagRelease&) = delete;
+    ~PullFlagRelease() { pull_in_progress.store(false); }
+};
+
+bool valid_model_name(const std::string& name) {
+    if (name.size() > 64) {
+        return false;
+    }
+    for (std::size_t offset = 0; offset < name.size();) {
+        const char32_t c = next_code_point(name, offset);
+        if (!is_letter_or_digit(c) && c != U':' && c != U'.' && c != U'-' && c != U'_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void emit(const ShellHandle& shell, const json& payload) { shell.emit(kPullProgressEvent, payload); }
+
+// Follows one download to its end. The engine's answer is only read as data.
+void follow_model_pull(const std::string& model, const ShellHandle& shell) {
+    const std::string body = json{{"name", model}}.dump();
+    auto curl = start_curl({"-sN", "--connect-timeout", "10", "--max-time", "1800", "-X", "POST",
+                            engine_url("/api/pull"), "-H", "Content-Type: application/json", "--data-binary", "@-"},
+                           body);
+    if (!curl) {
+        emit(shell, pull_error_event("Failed to start: " + curl.error().text));
+        return;
+    }
+    PullProgress progress;
+    while (auto line = curl->read_line()) {
+        const auto step = progress.read_line(*line);
+        if (step.event) {
+            emit(shell, *step.event);
+        }
+        if (step.error) {
+            // curl is let go unwaited and unkilled; GLib reaps it whenever it ends.
+            emit(shell, pull_error_event("Pull failed: " + *step.error));
+            return;
+        }
+    }
+    if (curl->wait().success() && progress.succeeded()) {
+        emit(shell, pull_success_event());
+    } else {
+        emit(shell, pull_error_event("Download interrupted. Check your internet connection and try again."));
+    }
+}
+
+void run_model_pull(const std::string& model, const ShellHandle& shell) {
+    const PullFlagRelease release;
+    try {
+        follow_model_pull(model, shell);
+    } catch (...) {
+        // An abnormal end still frees the flag (above); nothing else is owed.
+    }
+}
+
+}  // namespace
+
+void start_detached_thread(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+
+CommandResult pull_ollama_model(const std::string& model, const ShellHandle& shell,
+                                const ThreadStarter& start_thread) {
+    if (!valid_model_name(model)) {
+        return make_error("Invalid model name");
+    }
+    bool idle = false;
+    if (!pull_in_progress.compare_exchange_strong(idle, true)) {
+        return json{{"model", model}, {"status", "already_pulling"}};
+    }
+    try {
+        start_thread([model, shell] { run_model_pull(model, shell); });
+    } catch (const std::system_error& error) {
+        pull_in_progress.store(false);
+        return make_error(std::string("Failed to start the download: ") + error.what());
+    }
+    return json{{"model", model}, {"status", "pulling"}};
+}
+
+bool model_pull_in_progress() { return pull_in_progress.load(); }
+
+void register_model_download_command(CommandRegistry& registry) {
+    registry.add("pull_ollama_model",
+                 [](const Invocation& in) { return pull_ollama_model(in.text("model"), in.app()); });
+}
+
+}  // namespace lectaria

@@ -1,0 +1,65 @@
+#include "db/database_copies.h"
+
+#include <sqlite3.h>
+
+#include "db/durable_files.h"
+#include "db/open_database.h"
+#include "db/row_queries.h"
+
+namespace lectaria {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Status run_online_backup(Connection& source, Connection& destination) {
+    sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
+    if (backup == nullptr) {
+        return make_error(sqlite3_errmsg(destination.handle()));
+    }
+    (void)sqlite3_backup_step(backup, -1);
+    // finish answers the first failure of the steps and leaves its text on the destination.
+    if (sqlite3_backup_finish(backup) != SQLITE_OK) {
+        return make_error(sqlite3_errmsg(destination.handle()));
+    }
+    return {};
+}
+
+}  // namespace
+
+Status check_content_database(Connection& connection) {
+    const auto verdict = TRY(query_single(connection, "PRAGMA quick_check", {}, {{"verdict", ColumnKind::Text}}));
+    if (verdict["verdict"] != "ok") {
+        return make_error(verdict["verdict"].get<std::string>());
+    }
+    const auto verses = TRY(count_verses(connection));
+    if (verses <= 0) {
+        return make_error("it holds no verses");
+    }
+    return {};
+}
+
+Result<bool> has_schema(Connection& connection) {
+    const auto row = TRY(query_single(connection, "SELECT COUNT(*) FROM sqlite_master", {},
+                                      {{"count", ColumnKind::Integer}}));
+    return row["count"].get<std::int64_t>() > 0;
+}
+
+Status write_database_copy(Connection& source, const fs::path& target) {
+    auto temporary = TRY(TemporaryFile::create(target.parent_path(), target.filename().string()));
+    {
+        auto destination = TRY(Connection::open(temporary.path().string()));
+        // Flushed once, as a whole, by the replace below.
+        TRY(destination.execute_batch("PRAGMA synchronous=OFF"));
+        TRY(destination.explained(run_online_backup(source, destination)));
+    }
+    return temporary.replace(target);
+}
+
+Status write_byte_copy(const fs::path& source, const fs::path& target) {
+    auto temporary = TRY(TemporaryFile::create(target.parent_path(), target.filename().string()));
+    TRY(copy_file_contents(source, temporary.path()));
+    return temporary.replace(target);
+}
+
+}  // namespace lectaria

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/result.h"
+
+namespace lectaria {
+
+// The curl program, started from an argument list (never through a shell).
+// A request body travels on curl's stdin, read by the arguments "--data-binary"
+// "@-": it never shows in the process list that every local user can read, and
+// no size limit on arguments applies to it. Only stdout is kept; stderr goes to
+// /dev/null. The start failure is the platform's text.
+
+// Runs curl to its end.
+Result<ProcessOutput> run_curl(const std::vector<std::string>& arguments,
+                               std::optional<std::string_view> body = std::nullopt);
+
+// Starts curl for reading its output line by line.
+Result<Process> start_curl(const std::vector<std::string>& arguments, std::optional<std::string_view> body);
+
+}  // namespace lectaria

@@ -1,0 +1,27 @@
+# Compiles a source that includes HEADER with the include directories INCLUDES
+# ('|'-separated) and checks the OUTCOME: "found" compiles, "refused" fails
+# because the header is not on the path (any other failure fails the test).
+string(REPLACE "|" ";" include_dirs "${INCLUDES}")
+set(flags)
+foreach(dir IN LISTS include_dirs)
+  list(APPEND flags "-I${dir}")
+endforeach()
+file(MAKE_DIRECTORY ${PROBE_FOLDER})
+set(probe ${PROBE_FOLDER}/probe.cpp)
+file(WRITE ${probe} "#include \"${HEADER}\"\n")
+execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only ${flags} ${probe}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(OUTCOME STREQUAL "found")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${HEADER} should be reachable but the probe failed:\n${output}")
+  endif()
+elseif(OUTCOME STREQUAL "refused")
+  string(REPLACE "." "\\." header_pattern "${HEADER}")
+  if(status EQUAL 0)
+    message(FATAL_ERROR "${HEADER} is reachable from this layer")
+  elseif(NOT output MATCHES "${header_pattern}: No such file or directory|'${header_pattern}' file not found")
+    message(FATAL_ERROR "The probe failed for another reason than the missing header:\n${output}")
+  endif()
+else()
+  message(FATAL_ERROR "unknown outcome ${OUTCOME}")
+endif()
