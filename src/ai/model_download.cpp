@@ -83,7 +83,7 @@ void run_model_pull(const std::string& model, const ShellHandle& shell) {
 
 }  // namespace
 
-void start_detached_thread(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+void start_download_thread(std::function<void()> work) { std::thread(std::move(work)).detach(); }
 
 CommandResult pull_ollama_model(const std::string& model, const ShellHandle& shell,
                                 const ThreadStarter& start_thread) {

@@ -18,6 +18,8 @@
 #include "platform/home_folder.h"
 #include "shell/app_origin.h"
 #include "shell/shell.h"
+#include "tts/tts_cleanup.h"
+#include "tts/voice_programs.h"
 
 #ifdef LECTARIA_TEST_BUILD
 #include "gui/test_hooks.h"
@@ -52,6 +54,7 @@ shell::ShellConfig shell_config(const WebViewFolders& web_view) {
 }  // namespace
 
 int main() {
+    put_voice_programs_first_on_path();
     g_set_prgname(kApplicationId);
     const WebViewFolders web_view = web_view_folders();
     shell::Shell shell(shell_config(web_view));
@@ -100,6 +103,7 @@ int main() {
         // The command thread ends first, so the subsystems' exit clean-ups never
         // race a command.
         commands.stop();
+        on_exit_stop_tts(states);
     });
     return shell.run();
 }

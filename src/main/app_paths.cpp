@@ -6,19 +6,11 @@
 #include <system_error>
 
 #include "main/app_identity.h"
+#include "platform/executable_path.h"
 
 namespace lectaria {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> executable_path() {
-    std::error_code error;
-    const auto path = fs::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return std::nullopt;
-    }
-    return path.string();
-}
 
 std::optional<std::string> choose_user_data_home(const std::string& configured, const std::string& home) {
     if (!configured.empty() && configured.front() == '/') {

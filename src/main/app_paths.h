@@ -12,8 +12,6 @@ namespace lectaria {
 // database, else the executable's folder (a plain build tree), unless given.
 AppFolders locate_app_folders(const std::optional<std::string>& resource_folder_override);
 
-std::optional<std::string> executable_path();
-
 // The XDG data home: the configured one when it is an absolute path, else the
 // home folder's ".local/share" (a relative XDG_DATA_HOME is to be ignored, as
 // the XDG base-directory rules say). Nothing when neither is absolute.

@@ -4,6 +4,7 @@
 #include "bundles/bundle_catalog.h"
 #include "commands/content_commands.h"
 #include "commands/study_commands.h"
+#include "tts/tts_commands.h"
 
 namespace lectaria {
 
@@ -13,6 +14,7 @@ CommandRegistry build_command_registry() {
     register_study_commands(registry);
     register_bundle_commands(registry);
     register_ai_commands(registry);
+    register_tts_commands(registry);
     return registry;
 }
 

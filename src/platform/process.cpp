@@ -19,12 +19,13 @@ Result<Process> Process::start(const ProcessOptions& options) {
         return make_error("No program given");
     }
     int flags = G_SUBPROCESS_FLAGS_NONE;
-    if (!options.capture_output) {
+    if (options.capture_output) {
+        flags |= G_SUBPROCESS_FLAGS_STDOUT_PIPE;
+        flags |= options.separate_error   ? G_SUBPROCESS_FLAGS_STDERR_PIPE
+                 : options.discard_stderr ? G_SUBPROCESS_FLAGS_STDERR_SILENCE
+                                          : G_SUBPROCESS_FLAGS_STDERR_MERGE;
+    } else if (!options.inherit_output) {
         flags |= G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE;
-    } else if (options.discard_stderr) {
-        flags |= G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE;
-    } else {
-        flags |= G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE;
     }
     if (options.pipe_stdin) {
         flags |= G_SUBPROCESS_FLAGS_STDIN_PIPE;
@@ -121,6 +122,36 @@ ExitStatus Process::wait() {
     return status();
 }
 
+Result<ProcessOutput> Process::communicate(std::string_view input) {
+    if (process_ == nullptr) {
+        return make_error("No process");
+    }
+    // The data stream may hold bytes it has already buffered: take them first.
+    ProcessOutput result;
+    if (output_ != nullptr) {
+        gsize buffered = 0;
+        const void* bytes = g_buffered_input_stream_peek_buffer(G_BUFFERED_INPUT_STREAM(output_.get()), &buffered);
+        result.output.assign(static_cast<const char*>(bytes), buffered);
+    }
+    g_autoptr(GBytes) input_bytes =
+        g_subprocess_get_stdin_pipe(process_.get()) != nullptr ? g_bytes_new(input.data(), input.size()) : nullptr;
+    g_autoptr(GBytes) out = nullptr;
+    g_autoptr(GBytes) err = nullptr;
+    g_autoptr(GError) error = nullptr;
+    // A child that ends without reading all its input fails the write; its exit
+    // status still tells what happened, so the outcome is the status either way.
+    g_subprocess_communicate(process_.get(), input_bytes, nullptr, &out, &err, &error);
+    for (auto [bytes, into] : {std::pair{out, &result.output}, std::pair{err, &result.error}}) {
+        if (bytes != nullptr) {
+            gsize size = 0;
+            const void* data = g_bytes_get_data(bytes, &size);
+            into->append(static_cast<const char*>(data), size);
+        }
+    }
+    result.status = wait();
+    return result;
+}
+
 std::optional<ExitStatus> Process::wait_for(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -154,27 +185,6 @@ void Process::kill() {
 Result<ProcessOutput> run_process(const ProcessOptions& options, std::string_view input) {
     auto process = TRY(Process::start(options));
     return process.communicate(input);
-}
-
-ProcessOutput Process::communicate(std::string_view input) {
-    ProcessOutput result;
-    if (process_ == nullptr) {
-        return result;
-    }
-    g_autoptr(GBytes) input_bytes =
-        g_subprocess_get_stdin_pipe(process_.get()) != nullptr ? g_bytes_new(input.data(), input.size()) : nullptr;
-    g_autoptr(GBytes) output_bytes = nullptr;
-    GError* error = nullptr;
-    // Reads through the pipe itself: nothing may have been buffered by read_line yet.
-    g_subprocess_communicate(process_.get(), input_bytes, nullptr, &output_bytes, nullptr, &error);
-    g_clear_error(&error);
-    if (output_bytes != nullptr) {
-        gsize size = 0;
-        const auto* data = static_cast<const char*>(g_bytes_get_data(output_bytes, &size));
-        result.output.assign(data != nullptr ? data : "", size);
-    }
-    result.status = wait();
-    return result;
 }
 
 }  // namespace lectaria

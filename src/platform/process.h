@@ -23,6 +23,8 @@ struct ProcessOptions {
     // With capture_output: stdout alone is captured and stderr goes to /dev/null,
     // for children whose stdout is data that stderr text must not corrupt.
     bool discard_stderr = false;
+    bool separate_error = false;  // when capturing: stderr on a pipe of its own, read by communicate()
+    bool inherit_output = false;  // when not capturing: the program's own streams instead of discarded ones
 };
 
 struct ExitStatus {
@@ -35,6 +37,7 @@ struct ExitStatus {
 struct ProcessOutput {
     ExitStatus status;
     std::string output;
+    std::string error;  // standard error, with separate_error
 };
 
 // A child process started from an argument list (never a shell string). GLib
@@ -52,10 +55,11 @@ public:
     // One line of the captured output without its line break; nothing at the end.
     std::optional<std::string> read_line();
     Status write_stdin(const std::string& bytes);
-    // Feeds `input` (when stdin is a pipe) while draining the output, then waits.
-    // Only on a process whose output nothing has read yet.
-    ProcessOutput communicate(std::string_view input);
     void close_stdin();
+    // Feeds `input` (when stdin is a pipe) while reading standard output and,
+    // with separate_error, standard error to their ends, then waits; an error
+    // when reading or waiting fails.
+    Result<ProcessOutput> communicate(std::string_view input = {});
 
     ExitStatus wait();
     // Nothing when the child is still running after the time-out.

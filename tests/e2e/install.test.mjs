@@ -41,6 +41,10 @@ test('the install puts every file in its XDG place', async () => {
     'share/icons/hicolor/scalable/apps/org.lectaria.Lectaria.svg',
     'share/icons/hicolor/128x128/apps/org.lectaria.Lectaria.png',
     'share/lectaria/screenshots/home-light.png',
+    'share/lectaria/services/piper-tts/server.py',
+    'libexec/lectaria/voice-programs/say',
+    'libexec/lectaria/voice-programs/afplay',
+    'libexec/lectaria/voice-programs/xcode-select',
   ]) {
     assert.ok(await exists(path.join(prefix, file)), file);
   }
@@ -58,6 +62,9 @@ test('the installed program copies its database, shows the library, and a second
     assert.ok((await stat(workingCopy)).size > 1_000_000);
     const books = (await invoke(app.driver, 'get_books', { volume: 'bom' })).ok;
     assert.equal(books[0].title, '1 Nephi');
+    // With no voice server the voice list comes from the installed "say".
+    const voices = (await invoke(app.driver, 'list_voices', {})).ok;
+    assert.equal(voices.length, 7, JSON.stringify(voices));
 
     const second = await new Promise((resolve, reject) => {
       const child = spawn(installed, [], { env: { ...process.env, ...sandbox.env, ...env }, stdio: 'ignore' });

@@ -59,6 +59,22 @@ TEST(Process, LargeInterleavedOutputDoesNotDeadlock) {
     EXPECT_NE(result->output.find("err19999"), std::string::npos);
 }
 
+TEST(Process, CommunicateKeepsStandardErrorApartWithoutDeadlock) {
+    ProcessOptions options;
+    options.argv = {"sh", "-c",
+                    "i=0; while [ $i -lt 20000 ]; do echo out$i; echo err$i >&2; i=$((i+1)); done; exit 4"};
+    options.separate_error = true;
+    auto child = Process::start(options);
+    ASSERT_TRUE(child);
+    const auto finished = child->communicate();
+    ASSERT_TRUE(finished) << finished.error().text;
+    EXPECT_EQ(finished->status.code, 4);
+    EXPECT_EQ(finished->output.find("err"), std::string::npos);
+    EXPECT_EQ(finished->error.find("out"), std::string::npos);
+    EXPECT_NE(finished->output.find("out19999\n"), std::string::npos);
+    EXPECT_NE(finished->error.find("err19999\n"), std::string::npos);
+}
+
 TEST(Process, PassesEnvironmentAndArgumentsVerbatim) {
     auto result = run_process({{"sh", "-c", "printf '%s|%s' \"$LECTARIA_X\" \"$1\"", "sh", "a b; $(echo injected)"},
                                {{"LECTARIA_X", "value"}},

@@ -22,6 +22,7 @@
 #include "main/command_registration.h"
 #include "main/instance_lock.h"
 #include "main/setup_application.h"
+#include "tts/voice_programs.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         std::cout << lectaria::describe_command_table().dump(2) << '\n';
         return 0;
     }
+    lectaria::put_voice_programs_first_on_path();
     std::optional<std::string> resources;
     if (const char* folder = std::getenv("LECTARIA_RESOURCE_DIR")) {
         resources = folder;

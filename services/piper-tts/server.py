@@ -1,0 +1,171 @@
+"""Lectaria's voice server: speaks text with the Piper voice package.
+
+Listens on 127.0.0.1 at TTS_PORT and answers
+  GET  /health      {"engine": "piper", "status": "ok"}
+  GET  /voices      {"voices": [{"id", "name", "description", "language"}, ...]}
+  POST /synthesize  {"text": ..., "voice": ...} -> the audio as a WAV file
+Voice models ("<id>.onnx" with "<id>.onnx.json") are read from MODEL_DIR and
+from the user's own model folder, where missing voices are downloaded to.
+Only the Python standard library and the voice package's public interface.
+"""
+
+import io
+import json
+import os
+import re
+import subprocess
+import sys
+import threading
+import wave
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+from piper import PiperVoice
+
+DEFAULT_VOICE = "en_US-lessac-high"
+VOICE_ID = re.compile(r"^[A-Za-z0-9_-]{1,64}$")
+LONGEST_REQUEST = 64 * 1024
+
+MODEL_DIRS = [Path(os.environ.get("MODEL_DIR") or "models")]
+USER_MODELS = Path(os.path.expanduser("~")) / ".lectaria" / "piper-models"
+if USER_MODELS not in MODEL_DIRS:
+    MODEL_DIRS.append(USER_MODELS)
+
+_loaded = {}
+_load_lock = threading.Lock()
+
+
+def model_path(voice_id):
+    for folder in MODEL_DIRS:
+        candidate = folder / f"{voice_id}.onnx"
+        if candidate.is_file() and Path(f"{candidate}.json").is_file():
+            return candidate
+    return None
+
+
+def download(voice_id):
+    """Fetches a missing voice with the voice package's own download command."""
+    USER_MODELS.mkdir(parents=True, exist_ok=True)
+    subprocess.run(
+        [sys.executable, "-m", "piper.download_voices", "--download-dir", str(USER_MODELS), voice_id],
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+        check=False,
+        timeout=600,
+    )
+
+
+def load(voice_id):
+    with _load_lock:
+        if voice_id not in _loaded:
+            path = model_path(voice_id)
+            if path is None:
+                download(voice_id)
+                path = model_path(voice_id)
+            if path is None:
+                return None
+            _loaded[voice_id] = PiperVoice.load(str(path))
+        return _loaded[voice_id]
+
+
+def describe(path):
+    voice_id = path.name[: -len(".onnx")]
+    language = "en"
+    try:
+        with open(f"{path}.json", encoding="utf-8") as config_file:
+            config = json.load(config_file)
+        code = config.get("language", {}).get("code")
+        if isinstance(code, str) and code:
+            language = code.split("_")[0]
+    except (OSError, ValueError, AttributeError):
+        pass
+    parts = voice_id.split("-")
+    name = parts[1].capitalize() if len(parts) > 2 else voice_id
+    quality = parts[-1] if len(parts) > 2 else ""
+    locale = parts[0].replace("_", "-")
+    description = f"{locale}, {quality} quality" if quality else locale
+    return {"id": voice_id, "name": name, "description": description, "language": language}
+
+
+def voices():
+    found = {}
+    for folder in MODEL_DIRS:
+        for path in sorted(folder.glob("*.onnx")) if folder.is_dir() else []:
+            voice_id = path.name[: -len(".onnx")]
+            if voice_id not in found and VOICE_ID.match(voice_id) and Path(f"{path}.json").is_file():
+                found[voice_id] = describe(path)
+    return list(found.values())
+
+
+def synthesize(voice, text):
+    buffer = io.BytesIO()
+    with wave.open(buffer, "wb") as wav_file:
+        if hasattr(voice, "synthesize_wav"):
+            voice.synthesize_wav(text, wav_file)
+        else:
+            voice.synthesize(text, wav_file)
+    return buffer.getvalue()
+
+
+class Handler(BaseHTTPRequestHandler):
+    def log_message(self, *_):
+        pass
+
+    def answer(self, status, body, content_type="application/json"):
+        if isinstance(body, (dict, list)):
+            body = json.dumps(body).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        if self.path == "/health":
+            self.answer(200, {"engine": "piper", "status": "ok"})
+        elif self.path == "/voices":
+            self.answer(200, {"voices": voices()})
+        else:
+            self.answer(404, {"error": "not found"})
+
+    def do_POST(self):
+        if self.path != "/synthesize":
+            self.answer(404, {"error": "not found"})
+            return
+        try:
+            length = int(self.headers.get("Content-Length", "0"))
+        except ValueError:
+            length = -1
+        if length < 0 or length > LONGEST_REQUEST:
+            self.answer(413, {"error": "request too large"})
+            return
+        try:
+            request = json.loads(self.rfile.read(length) or b"{}")
+        except ValueError:
+            request = None
+        if not isinstance(request, dict) or not isinstance(request.get("text"), str):
+            self.answer(400, {"error": "expected {\"text\": ..., \"voice\": ...}"})
+            return
+        voice_id = request.get("voice")
+        if not isinstance(voice_id, str) or not VOICE_ID.match(voice_id):
+            voice_id = DEFAULT_VOICE
+        voice = load(voice_id)
+        if voice is None:
+            self.answer(404, {"error": f"voice {voice_id} is not available"})
+            return
+        self.answer(200, synthesize(voice, request["text"]), "audio/wav")
+
+
+def main():
+    port = int(os.environ.get("TTS_PORT", "8095"))
+    server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
+    server.daemon_threads = True
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,178 @@
+#include "tts/enhanced_voice_setup.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <thread>
+
+#include "platform/diagnostics.h"
+#include "platform/process.h"
+#include "tts/quiet_run.h"
+#include "platform/unicode_text.h"
+#include "tts/background_thread.h"
+#include "tts/tts_folders.h"
+#include "tts/voice_server.h"
+
+namespace lectaria {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kInstallingText = "Downloading voice engine \u2014 this may take a minute...";
+constexpr const char* kInstallFailedText = "Voice engine install failed. Check your internet connection.";
+
+void send_progress(const ShellHandle& shell, const char* stage, const std::string& message, std::uint32_t percent) {
+    shell.emit("tts-setup-progress", {{"message", message}, {"percent", percent}, {"stage", stage}});
+}
+
+void remove_voice_env() {
+    std::error_code ignored;
+    fs::remove_all(voice_env_folder(), ignored);
+}
+
+}  // namespace
+
+bool command_line_tools_present() { return ran_to_success({"xcode-select", "-p"}); }
+
+std::uint32_t ticker_percent(double seconds) {
+    const double percent = 15.0 + 70.0 * seconds / 45.0;
+    if (!(percent > 0.0)) {
+        return 0;
+    }
+    if (percent >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
+        return std::numeric_limits<std::uint32_t>::max();
+    }
+    return static_cast<std::uint32_t>(percent);
+}
+
+void run_setup_progress_ticker(const ShellHandle& shell) {
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+        std::this_thread::sleep_for(3s);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (seconds > 45.0) {
+            return;
+        }
+        send_progress(shell, "installing", kInstallingText, ticker_percent(seconds));
+    }
+}
+
+Status run_enhanced_voice_setup(const ShellHandle& shell) {
+    const std::string environment = voice_env_folder();
+    std::error_code ignored;
+    if (something_at(voice_env_python())) {
+        if (venv_has_piper()) {
+            return {};
+        }
+        write_diagnostic("[tts] Existing venv missing piper, recreating...");
+        remove_voice_env();
+    }
+    write_diagnostic("[tts] First launch: setting up voice engine...");
+    send_progress(shell, "creating-venv", "Setting up voice engine...", 5);
+    fs::create_directories(home_dir_or_tmp() + "/.lectaria", ignored);
+
+    ProcessOptions venv;
+    venv.argv = {"python3", "-m", "venv", environment};
+    venv.separate_error = true;
+    auto creation = Process::start(venv);
+    if (!creation) {
+        return make_error("python3 not found: " + creation.error().text + ". Install Xcode Command Line Tools.");
+    }
+    const auto created = creation->communicate();
+    if (!created || !created->status.success()) {
+        const std::string message =
+            "Failed to create venv: " + (created ? decode_lossy(created->error) : created.error().text);
+        send_progress(shell, "error", message, 0);
+        return make_error(message);
+    }
+
+    send_progress(shell, "installing", kInstallingText, 15);
+    // Binary wheels only: no package's build script runs on the user's machine.
+    ProcessOptions pip;
+    pip.argv = {voice_env_pip(), "install", "--only-binary=:all:", "--progress-bar", "off", "piper-tts",
+                "onnxruntime"};
+    pip.separate_error = true;
+    auto installer = Process::start(pip);
+    if (!installer) {
+        return make_error("pip install failed to start: " + installer.error().text);
+    }
+    std::thread ticker = start_thread([shell] { run_setup_progress_ticker(shell); });
+    const auto installed = installer->communicate();
+    if (!installed) {
+        ticker.detach();
+        return make_error("pip install failed: " + installed.error().text);
+    }
+    ticker.join();
+    if (!installed->status.success()) {
+        const std::string error_output = decode_lossy(installed->error);
+        remove_voice_env();
+        write_diagnostic("[tts] pip install stderr: " + error_output);
+        send_progress(shell, "error", kInstallFailedText, 0);
+        return make_error(kInstallFailedText);
+    }
+    send_progress(shell, "complete", "Voice engine ready!", 100);
+    write_diagnostic("[tts] Voice engine setup complete.");
+    return {};
+}
+
+Result<nlohmann::json> setup_enhanced_voices(TtsState& tts, const ShellHandle& shell) {
+    const nlohmann::json setting_up = {{"status", "setting_up"}};
+    // A second set-up must never work on the environment folder beside the first.
+    if (tts.setup_running->load()) {
+        return setting_up;
+    }
+    if (venv_has_piper()) {
+        if (!piper_server_running()) {
+            start_server_into_slot(*tts.server_process, *tts.server_start);
+        }
+        return nlohmann::json{{"status", "already_ready"}};
+    }
+    if (!command_line_tools_present()) {
+        return make_error("Enhanced voices need Apple's Command Line Tools. Install them first, then try again.");
+    }
+    if (tts.setup_running->exchange(true)) {
+        return setting_up;
+    }
+    start_detached_thread([shell, server = tts.server_process, starting = tts.server_start,
+                           running = tts.setup_running] {
+        if (const Status outcome = run_enhanced_voice_setup(shell); outcome) {
+            start_server_into_slot(*server, *starting);
+        } else {
+            write_diagnostic("[tts] enhanced-voices setup failed: " + outcome.error().text);
+        }
+        running->store(false);
+    });
+    return setting_up;
+}
+
+nlohmann::json enhanced_voices_status() {
+    const bool tools = command_line_tools_present();
+    const bool venv = venv_has_piper();
+    const bool running = piper_server_running();
+    const bool answering = piper_server_running();
+    return {{"active_engine", answering ? "piper" : "say"},
+            {"clt_installed", tools},
+            {"server_running", running},
+            {"venv_ready", venv}};
+}
+
+Result<nlohmann::json> install_command_line_tools() {
+    if (command_line_tools_present()) {
+        return nlohmann::json{{"status", "already_installed"}};
+    }
+    ProcessOptions options;
+    options.argv = {"xcode-select", "--install"};
+    options.capture_output = false;
+    auto child = Process::start(options);
+    if (!child) {
+        return make_error("Could not open the installer: " + child.error().text);
+    }
+    child->wait();
+    return nlohmann::json{{"status", "installer_opened"}};
+}
+
+}  // namespace lectaria

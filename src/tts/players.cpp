@@ -1,0 +1,169 @@
+#include "tts/players.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/process.h"
+#include "tts/synthesis.h"
+#include "tts/tts_folders.h"
+
+namespace lectaria {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kPlaybackPoll = 50ms;
+constexpr auto kPausePoll = 100ms;
+
+enum class Played { Over, NotStarted, PoisonedStore };
+
+// Kills this player's own child when it is still in the slot; never another
+// reading's. A poisoned lock skips the kill.
+void kill_own(const PlayerLink& link, int pid) {
+    if (auto slot = link.playback_process->lock()) {
+        std::optional<Process>& held = **slot;
+        if (held && held->pid() == pid) {
+            held->kill();
+            held.reset();
+        }
+    }
+}
+
+// Plays the file with "afplay" and watches it until it ends, something
+// empties the slot (pause, skip, stop) or `cut` tells it to end the player.
+template <typename CutCheck>
+Played play_and_watch(const std::string& file, const std::string& speed, const PlayerLink& link, CutCheck cut) {
+    ProcessOptions options;
+    options.argv = {"afplay", "-r", speed, file};
+    options.capture_output = false;
+    auto child = Process::start(options);
+    if (!child) {
+        return Played::NotStarted;
+    }
+    const int pid = child->pid();
+    {
+        auto slot = link.playback_process->lock();
+        if (!slot) {
+            child->wait();
+            return Played::PoisonedStore;
+        }
+        if (link.replaced()) {
+            child->kill();
+            return Played::Over;
+        }
+        **slot = std::move(*child);
+    }
+    for (;;) {
+        if (link.replaced() || cut()) {
+            kill_own(link, pid);
+            return Played::Over;
+        }
+        if (auto slot = link.playback_process->lock()) {
+            std::optional<Process>& held = **slot;
+            if (!held || held->pid() != pid) {
+                return Played::Over;
+            }
+            if (held->poll()) {
+                held.reset();
+                return Played::Over;
+            }
+        }
+        std::this_thread::sleep_for(kPlaybackPoll);
+    }
+}
+
+void end_reading(const PlayerLink& link) {
+    link.reading_flag->store(false);
+    remove_chunk_folder();
+}
+
+}  // namespace
+
+PlayerLink PlayerLink::of(const TtsState& tts, std::uint64_t generation) {
+    return {tts.stop_requested, tts.paused_flag,   tts.reading_flag,     tts.playback_process,
+            tts.jump_to_verse,  tts.reading_generation, generation};
+}
+
+void run_chunk_player(const std::vector<std::string>& pieces, const std::string& voice, float rate,
+                      const PlayerLink& link) {
+    const std::string speed = playback_speed_text(rate);
+    const bool ready = prepare_chunk_folder().ok();
+    for (std::size_t i = 0; ready && i < pieces.size() && !link.must_end(); ++i) {
+        while (link.paused_flag->load() && !link.must_end()) {
+            std::this_thread::sleep_for(kPausePoll);
+        }
+        if (link.must_end()) {
+            break;
+        }
+        const auto file = synthesize_chunk(pieces[i], voice, i, rate);
+        if (!file || link.must_end()) {
+            continue;
+        }
+        play_and_watch(*file, speed, link, [&] { return link.stop_requested->load(); });
+    }
+    if (!link.replaced()) {
+        end_reading(link);
+    }
+}
+
+void run_verse_player(const std::vector<VerseInput>& verses, const std::string& voice, float rate,
+                      const PlayerLink& link, const ShellHandle& shell) {
+    const std::string speed = playback_speed_text(rate);
+    const bool ready = prepare_chunk_folder().ok();
+    const std::int64_t count = static_cast<std::int64_t>(verses.size());
+    std::int64_t i = 0;
+    // A jump taken while paused ends the pause, also when the skip came
+    // while the paused verse was still being cut off.
+    const auto take_jump = [&] {
+        const std::int64_t jump = link.jump_to_verse->exchange(-1);
+        if (jump < 0) {
+            return false;
+        }
+        i = std::min(jump, count - 1);
+        link.paused_flag->store(false);
+        return true;
+    };
+    const auto jump_pending = [&] { return link.jump_to_verse->load() >= 0; };
+
+    while (ready && i < count && !link.must_end()) {
+        if (take_jump()) {
+            (void)kill_slot(*link.playback_process);
+        }
+        while (link.paused_flag->load() && !link.must_end()) {
+            if (take_jump()) {
+                break;
+            }
+            std::this_thread::sleep_for(kPausePoll);
+        }
+        if (link.must_end()) {
+            break;
+        }
+        const VerseInput& verse = verses[static_cast<std::size_t>(i)];
+        shell.emit("tts-verse-playing", {{"totalVerses", count}, {"verseId", verse.id}, {"verseIndex", i}});
+        const auto file = synthesize_chunk(verse.text, voice, static_cast<std::size_t>(i), rate);
+        if (!file) {
+            ++i;
+            continue;
+        }
+        if (link.must_end()) {
+            break;
+        }
+        const Played played = play_and_watch(*file, speed, link, [&] {
+            return link.stop_requested->load() || jump_pending() || link.paused_flag->load();
+        });
+        if (played == Played::PoisonedStore || !jump_pending()) {
+            ++i;
+        }
+    }
+    // A replaced player stays silent: its null would unmark the newer reading's verse.
+    if (!link.replaced()) {
+        shell.emit("tts-verse-playing", {{"verseId", nullptr}});
+        end_reading(link);
+    }
+}
+
+}  // namespace lectaria

@@ -1,0 +1,15 @@
+#include "tts/quiet_run.h"
+
+#include "platform/process.h"
+
+namespace lectaria {
+
+bool ran_to_success(std::vector<std::string> argv) {
+    ProcessOptions options;
+    options.argv = std::move(argv);
+    options.capture_output = false;
+    auto child = Process::start(options);
+    return child && child->wait().success();
+}
+
+}  // namespace lectaria

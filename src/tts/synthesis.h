@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tts/tts_state.h"
+
+namespace lectaria {
+
+inline constexpr float kDefaultRate = 175.0F;
+
+// Sets USE_SAY: the voice server when one answers (or can be started), else "say".
+void choose_engine(TtsState& tts);
+
+// The rate as "say" takes it: whole words per minute within 50..500.
+int say_rate(float rate);
+// The speed handed to the player with "-r": "1.00" when "say" has applied
+// the rate already, otherwise rate / 175 with two decimals.
+std::string playback_speed_text(float rate);
+
+// The curl command line that asks the voice server for one piece's audio,
+// written to `file`.
+std::vector<std::string> synthesize_request(const char* connect_timeout, const std::string& text,
+                                            const std::string& voice, const std::string& file);
+
+// Writes the piece's audio file into the chunk folder with the chosen engine;
+// its path, or nothing when synthesis failed.
+std::optional<std::string> synthesize_chunk(const std::string& text, const std::string& voice, std::size_t index,
+                                            float rate);
+
+}  // namespace lectaria

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dispatch/state_registry.h"
+
+namespace lectaria {
+
+class TtsState;
+
+enum class StrayPlayerOutput { Inherited, Captured, Discarded };
+
+// Ends audio players that earlier readings may have left running, through
+// "sh -c pkill ..."; waits for it and ignores every outcome.
+void end_stray_players(StrayPlayerOutput output);
+
+// The exit clean-up, run when the shell's event loop ends: the registered
+// state's player, prefetch and voice server are killed, stray players ended
+// and the chunk folder removed.
+void on_exit_stop_tts(const StateRegistry& states);
+
+// Run when a TtsState is released.
+void shutdown_tts(TtsState& tts);
+
+}  // namespace lectaria

@@ -1,0 +1,72 @@
+#include "tts/voice_programs.h"
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/executable_path.h"
+
+namespace lectaria {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> test_setting(const char* name) {
+#ifdef LECTARIA_TEST_BUILD
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+        return std::string(value);
+    }
+#else
+    (void)name;
+#endif
+    return std::nullopt;
+}
+
+bool is_folder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+}  // namespace
+
+bool reads_test_settings() {
+#ifdef LECTARIA_TEST_BUILD
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::optional<std::string> test_chunk_folder() { return test_setting("LECTARIA_TEST_CHUNK_DIR"); }
+
+std::optional<std::string> voice_programs_folder() {
+    if (auto fakes = test_setting("LECTARIA_TEST_VOICE_PROGRAMS")) {
+        return fakes;
+    }
+    if (const auto executable = executable_path()) {
+        const fs::path installed =
+            (fs::path(*executable).parent_path() / LECTARIA_VOICE_PROGRAMS_FROM_BINDIR).lexically_normal();
+        if (is_folder(installed)) {
+            return installed.string();
+        }
+    }
+    if (is_folder(LECTARIA_VOICE_PROGRAMS_BUILD_DIR)) {
+        return std::string(LECTARIA_VOICE_PROGRAMS_BUILD_DIR);
+    }
+    return std::nullopt;
+}
+
+void put_voice_programs_first_on_path() {
+    const auto folder = voice_programs_folder();
+    if (!folder) {
+        return;
+    }
+    const char* path = std::getenv("PATH");
+    const std::string rest = path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin";
+    g_setenv("PATH", (*folder + ":" + rest).c_str(), TRUE);
+}
+
+}  // namespace lectaria

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "tts/tts_state.h"
+
+namespace lectaria {
+
+// "http://localhost:<PIPER_PORT><path>": the voice server by host name.
+std::string voice_server_url(const std::string& path);
+
+// The environment's interpreter imports the voice package.
+bool venv_has_piper();
+// A voice server answers on port 8095 and names the "piper" engine.
+bool piper_health_strict();
+// Something answers "/health" on PIPER_PORT (with a total time-out).
+bool piper_server_running();
+
+// Where "server.py" is looked for, in order.
+std::vector<std::string> server_script_candidates();
+// Starts the voice server with the environment's interpreter on a free port;
+// may change PIPER_PORT. Nothing when it cannot be started.
+std::optional<Process> spawn_piper_server();
+// Starts a voice server into the slot unless the child there still runs;
+// whether a server child is in the slot afterwards.
+bool start_server_into_slot(ProcessSlot& server, std::mutex& starting);
+// Starts a server and waits up to about 10 seconds for it to answer.
+bool start_piper_and_wait(TtsState& tts);
+
+}  // namespace lectaria

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tts/prefetch_and_voices.h"
+#include "tts/reading_commands.h"
+#include "tts/tts_folders.h"
+#include "tts/voice_programs.h"
+#include "tts_sandbox.h"
+
+namespace lectaria {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TtsSandbox;
+
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+TEST(TtsChunkFolder, IsTheFixedTmpFolderUnlessATestBuildMovesIt) {
+    ASSERT_TRUE(reads_test_settings());
+    TtsSandbox sandbox;
+    EXPECT_EQ(chunk_folder(), sandbox.chunks().string());
+    EXPECT_EQ(chunk_file(10, "wav"), (sandbox.chunks() / "chunk_0010.wav").string());
+    g_unsetenv("LECTARIA_TEST_CHUNK_DIR");
+    EXPECT_EQ(chunk_folder(), "/tmp/lectaria_tts_chunks");
+    EXPECT_EQ(chunk_file(3, "aiff"), "/tmp/lectaria_tts_chunks/chunk_0003.aiff");
+}
+
+TEST(TtsChunkFolder, IsCreatedPrivateAndAnOwnOpenFolderIsClosed) {
+    TtsSandbox sandbox;
+    ASSERT_TRUE(prepare_chunk_folder());
+    EXPECT_EQ(mode_of(sandbox.chunks()), 0700U);
+    chmod(sandbox.chunks().c_str(), 0755);
+    ASSERT_TRUE(prepare_chunk_folder());
+    EXPECT_EQ(mode_of(sandbox.chunks()), 0700U);
+}
+
+// Another local user may have put something at the folder's name before us.
+TEST(TtsChunkFolder, AReadingRefusesAFolderItCannotTrust) {
+    TtsSandbox sandbox;
+    const fs::path elsewhere = sandbox.root() / "elsewhere";
+    const std::string folder = sandbox.chunks().string();
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::string text;
+        bool foreign;
+    } cases[] = {
+        {"a link", [&] { fs::create_directory(elsewhere); fs::create_directory_symlink(elsewhere, folder); },
+         "Read aloud cannot use its folder " + folder + ": it is a symbolic link.", true},
+        {"a file", [&] { testing::write_file(folder, "x"); },
+         "Read aloud cannot use its folder " + folder + ": it is not a folder.", true},
+        {"a folder others may write to", [&] { fs::create_directory(folder); chmod(folder.c_str(), 0777); },
+         "Read aloud cannot use its folder " + folder + ": other users can write to it.", false},
+        {"another user's folder",
+         [&] { fs::create_directory(folder); chmod(folder.c_str(), 0700); (void)!chown(folder.c_str(), 65534, 65534); },
+         "Read aloud cannot use its folder " + folder + ": it belongs to another user.", true},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.what) == "another user's folder" && geteuid() != 0) {
+            continue;  // only root can give a folder away
+        }
+        c.plant();
+        auto shell = ShellHandle(std::make_shared<testing::RecordingSink>());
+        TtsState tts;
+        const Status verses = read_aloud_verses({{1, "A verse."}}, std::nullopt, std::nullopt, tts, shell);
+        ASSERT_FALSE(verses) << c.what;
+        EXPECT_EQ(verses.error().text, c.text);
+        const Status text = read_aloud("Some text to read.", std::nullopt, std::nullopt, tts);
+        ASSERT_FALSE(text) << c.what;
+        EXPECT_EQ(text.error().text, c.text);
+        EXPECT_FALSE(tts.reading_flag->load());
+        EXPECT_TRUE(sandbox.log("say").empty()) << c.what;
+        // Stopping leaves what is not our own folder alone, and never follows a link.
+        ASSERT_TRUE(stop_reading(tts));
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder)), c.foreign) << c.what;
+        if (fs::exists(elsewhere)) {
+            EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what;
+        }
+        fs::remove_all(folder);
+    }
+}
+
+TEST(TtsChunkFolder, PrefetchRefusesALinkToo) {
+    TtsSandbox sandbox;
+    testing::FakeVoiceServer server;
+    PIPER_PORT = server.port();
+    const fs::path elsewhere = sandbox.root() / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::create_directory_symlink(elsewhere, sandbox.chunks());
+    TtsState tts;
+    const Status prefetch = prefetch_audio("A verse to warm the voice.", std::nullopt, tts);
+    ASSERT_FALSE(prefetch);
+    EXPECT_EQ(prefetch.error().text,
+              "Read aloud cannot use its folder " + sandbox.chunks().string() + ": it is a symbolic link.");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST(TtsChunkFolder, RemovalTakesLinksInsideAsLinks) {
+    TtsSandbox sandbox;
+    const fs::path kept = sandbox.root() / "kept";
+    fs::create_directory(kept);
+    testing::write_file(kept / "precious", "x");
+    ASSERT_TRUE(prepare_chunk_folder());
+    fs::create_directory_symlink(kept, sandbox.chunks() / "link");
+    remove_chunk_folder();
+    EXPECT_FALSE(fs::exists(sandbox.chunks()));
+    EXPECT_TRUE(fs::exists(kept / "precious"));
+}
+
+}  // namespace
+}  // namespace lectaria

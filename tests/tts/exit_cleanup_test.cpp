@@ -1,0 +1,64 @@
+#include "tts/tts_cleanup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tts/reading_commands.h"
+#include "tts/tts_state.h"
+#include "tts_sandbox.h"
+
+namespace lectaria {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::eventually;
+using testing::TtsSandbox;
+
+Process sleeper() {
+    auto child = Process::start({{"sleep", "600"}, {}, false, false});
+    EXPECT_TRUE(child);
+    return std::move(*child);
+}
+
+TEST(TtsExitCleanup, EndsThePlayerThePrefetchAndTheServerAndLeavesNoChild) {
+    TtsSandbox sandbox;
+    sandbox.control("afplay.seconds", "600");
+    StateRegistry states;
+    states.manage(std::make_shared<TtsState>());
+    const auto tts = states.find<TtsState>();
+    const auto sink = std::make_shared<testing::RecordingSink>();
+    ASSERT_TRUE(read_aloud_verses({{1, "A verse."}, {2, "Another."}}, std::nullopt, std::nullopt, *tts, ShellHandle(sink)));
+    ASSERT_TRUE(eventually([&] { return testing::processes_matching(sandbox.chunks().string()).size() == 1; }));
+    ASSERT_TRUE(store_in_slot(tts->prefetch_process, sleeper()));
+    ASSERT_TRUE(store_in_slot(*tts->server_process, sleeper()));
+    ASSERT_EQ(testing::own_children().size(), 3U);
+
+    on_exit_stop_tts(states);
+    EXPECT_TRUE(tts->stop_requested->load());
+    EXPECT_TRUE(eventually([] { return testing::own_children().empty(); }));
+    EXPECT_FALSE(fs::exists(sandbox.chunks()));
+    EXPECT_EQ(sandbox.log("pkill"), std::vector<nlohmann::json>{nlohmann::json::array({"-9", "-f", "afplay.*/tmp/lectaria_tts_chunks"})});
+    EXPECT_TRUE(eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; }));
+    // reading_flag is left as it was until the player itself ends.
+}
+
+TEST(TtsExitCleanup, RunsWithNothingRegisteredAndWhenAStateIsReleased) {
+    TtsSandbox sandbox;
+    fs::create_directories(sandbox.chunks());
+    on_exit_stop_tts(StateRegistry());
+    EXPECT_FALSE(fs::exists(sandbox.chunks()));
+    EXPECT_EQ(sandbox.log("pkill").size(), 1U);
+
+    fs::create_directories(sandbox.chunks());
+    {
+        TtsState released;
+        ASSERT_TRUE(store_in_slot(*released.server_process, sleeper()));
+    }
+    EXPECT_FALSE(fs::exists(sandbox.chunks()));
+    EXPECT_EQ(sandbox.log("pkill").size(), 2U);
+    EXPECT_TRUE(eventually([] { return testing::own_children().empty(); }));
+}
+
+}  // namespace
+}  // namespace lectaria

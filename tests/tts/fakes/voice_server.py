@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+# Fake voice server on 127.0.0.1:TTS_PORT (0: any free port, printed as
+# "port N"). Answers follow the environment: FAKE_HEALTH_BODY, FAKE_VOICES_BODY,
+# FAKE_VOICES_STATUS, FAKE_AUDIO_BYTES; FAKE_SERVER_LOG records each request.
+import json, os, sys
+from http.server import BaseHTTPRequestHandler, HTTPServer
+
+env = os.environ.get
+
+
+class Handler(BaseHTTPRequestHandler):
+    def log_message(self, *_):
+        pass
+
+    def reply(self, status, body):
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def record(self, body=None):
+        if env("FAKE_SERVER_LOG"):
+            with open(env("FAKE_SERVER_LOG"), "a") as log:
+                log.write(json.dumps({"method": self.command, "path": self.path,
+                                      "content_type": self.headers.get("Content-Type"), "body": body}) + "\n")
+
+    def do_GET(self):
+        self.record()
+        if self.path == "/health":
+            self.reply(200, env("FAKE_HEALTH_BODY", '{"engine": "piper", "status": "ok"}').encode())
+        elif self.path == "/voices":
+            self.reply(int(env("FAKE_VOICES_STATUS", "200")), env("FAKE_VOICES_BODY", '{"voices": []}').encode())
+        else:
+            self.reply(404, b"")
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0"))).decode()
+        self.record(body)
+        self.reply(200, b"\0" * int(env("FAKE_AUDIO_BYTES", "4000")))
+
+
+server = HTTPServer(("127.0.0.1", int(env("TTS_PORT", "0"))), Handler)
+print("port", server.server_address[1], flush=True)
+server.serve_forever()

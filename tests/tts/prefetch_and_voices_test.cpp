@@ -1,0 +1,131 @@
+#include "tts/prefetch_and_voices.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tts/tts_state.h"
+#include "tts_sandbox.h"
+
+namespace lectaria {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::eventually;
+using testing::ServerSettings;
+using testing::TtsSandbox;
+
+TEST(TtsPrefetch, ReadinessNeedsMoreThan1024BytesOfTheFirstPiece) {
+    TtsSandbox sandbox;
+    const struct {
+        const char* bytes;
+        bool ready;
+    } cases[] = {{"500", false}, {"2000", true}};
+    for (const auto& c : cases) {
+        const std::string log = (sandbox.root() / (std::string("server-") + c.bytes + ".log")).string();
+        testing::FakeVoiceServer server(ServerSettings{{"FAKE_AUDIO_BYTES", c.bytes}, {"FAKE_SERVER_LOG", log}});
+        PIPER_PORT = server.port();
+        TtsState tts;
+        ASSERT_TRUE(prefetch_audio("Only the first sentence goes. The second stays home.", std::string("bad voice!"), tts));
+        // The request runs on its own; the answer is complete once curl has ended.
+        ASSERT_TRUE(eventually([&] {
+            auto slot = tts.prefetch_process.lock();
+            return slot && (*slot)->has_value() && (**slot)->poll().has_value();
+        }));
+        const fs::path file = sandbox.chunks() / "chunk_0000.wav";
+        EXPECT_EQ(fs::file_size(file), std::stoul(c.bytes));
+        EXPECT_EQ(is_prefetch_ready(), c.ready) << c.bytes;
+        EXPECT_EQ(testing::TtsSandbox::log_file(log).back()["body"],
+                  "{\"text\":\"Only the first sentence goes.\",\"voice\":\"en_US-lessac-high\"}");
+        const std::string url = "http://localhost:" + std::to_string(server.port()) + "/synthesize";
+        EXPECT_EQ(sandbox.log("curl").back(),
+                  json::array({"-sN", "-f", "--connect-timeout", "3", "--max-time", "30", "-X", "POST", url, "-H",
+                               "Content-Type: application/json", "-d",
+                               "{\"text\":\"Only the first sentence goes.\",\"voice\":\"en_US-lessac-high\"}", "-o",
+                               file.string()}));
+        fs::remove_all(sandbox.chunks());
+    }
+}
+
+TEST(TtsPrefetch, WithoutServerOrTextNothingIsWrittenAndARunningRequestIsKilled) {
+    TtsSandbox sandbox;
+    TtsState tts;
+    ASSERT_TRUE(prefetch_audio("Nobody answers this one.", std::nullopt, tts));
+    EXPECT_FALSE(fs::exists(sandbox.chunks()));
+    EXPECT_FALSE(is_prefetch_ready());
+
+    auto sleeper = Process::start({{"sleep", "600"}, {}, false, false});
+    ASSERT_TRUE(sleeper);
+    const int pid = sleeper->pid();
+    ASSERT_TRUE(store_in_slot(tts.prefetch_process, std::move(*sleeper)));
+    ASSERT_TRUE(prefetch_audio("", std::nullopt, tts));
+    EXPECT_TRUE(eventually([&] { return !fs::exists("/proc/" + std::to_string(pid)); }));
+}
+
+TEST(TtsVoices, FromTheServer) {
+    TtsSandbox sandbox;
+    const char* full = R"({"voices": [{"id": "en_US-lessac-high", "name": "Lessac", "description": "American", "language": "en_US"}]})";
+    const struct {
+        const char* body;
+        const char* status;
+        json voices;
+    } cases[] = {
+        {full, "200",
+         json::array({{{"description", "American"}, {"engine", "piper"}, {"language", "en_US"}, {"locale", "piper"},
+                       {"name", "Lessac"}, {"voice_id", "en_US-lessac-high"}}})},
+        {R"({"voices": [{"id": "en_GB-alan-medium"}, 7, {"name": 3}]})", "200",
+         json::array({{{"description", ""}, {"engine", "piper"}, {"language", "en"}, {"locale", "piper"}, {"name", ""},
+                       {"voice_id", "en_GB-alan-medium"}},
+                      {{"description", ""}, {"engine", "piper"}, {"language", "en"}, {"locale", "piper"}, {"name", ""},
+                       {"voice_id", ""}},
+                      {{"description", ""}, {"engine", "piper"}, {"language", "en"}, {"locale", "piper"}, {"name", ""},
+                       {"voice_id", ""}}})},
+        {"not json", "200", json::array()},
+        {R"({"voices": {}})", "200", json::array()},
+        {full, "500", json::array()},
+    };
+    for (const auto& c : cases) {
+        testing::FakeVoiceServer server(ServerSettings{{"FAKE_VOICES_BODY", c.body}, {"FAKE_VOICES_STATUS", c.status}});
+        PIPER_PORT = server.port();
+        const auto voices = list_voices();
+        ASSERT_TRUE(voices) << c.body;
+        EXPECT_EQ(*voices, c.voices) << c.body;
+    }
+}
+
+TEST(TtsVoices, FromSayInTableOrder) {
+    TtsSandbox sandbox;
+    sandbox.control("say-voices.txt",
+                    "Alex                en_US    # Most people recognize me by my voice.\r\n"
+                    "Samantha            en_US    # Hello, my name is Samantha.\n"
+                    "Daniel2             en_GB    # Not a table voice.\n"
+                    "  Karen             en_AU    # Leading spaces.\n"
+                    "Rishi");
+    const auto voices = list_voices();
+    ASSERT_TRUE(voices);
+    std::vector<std::string> names;
+    for (const json& voice : *voices) {
+        names.push_back(voice["name"]);
+        EXPECT_EQ(voice["voice_id"], voice["name"]);
+        EXPECT_EQ(voice["engine"], "say");
+        EXPECT_EQ(voice["locale"], "say");
+        EXPECT_EQ(voice["language"], "en");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Samantha", "Alex", "Karen", "Rishi"}));
+    EXPECT_EQ((*voices)[0]["description"], "American English (female)");
+    EXPECT_EQ(sandbox.log("say").back(), json::array({"-v", "?"}));
+}
+
+TEST(TtsVoices, StatusOfTheEngine) {
+    TtsSandbox sandbox;
+    EXPECT_EQ(tts_status(), (json{{"server_running", false}, {"status", "bootstrapping"}, {"venv_ready", false}}));
+    sandbox.make_voice_env(false);
+    EXPECT_EQ(tts_status(), (json{{"server_running", false}, {"status", "starting"}, {"venv_ready", true}}));
+    testing::FakeVoiceServer server;
+    PIPER_PORT = server.port();
+    EXPECT_EQ(tts_status(), (json{{"server_running", true}, {"status", "ready"}, {"venv_ready", true}}));
+}
+
+}  // namespace
+}  // namespace lectaria

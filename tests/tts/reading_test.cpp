@@ -1,0 +1,254 @@
+#include "tts/reading_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tts/tts_state.h"
+#include "tts_sandbox.h"
+
+namespace lectaria {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::eventually;
+using testing::processes_matching;
+using testing::TtsSandbox;
+
+constexpr const char* kForever = "600";
+
+std::vector<VerseInput> verses(std::int64_t first_id, int count, const std::string& text = "A verse to read aloud.") {
+    std::vector<VerseInput> list;
+    for (int i = 0; i < count; ++i) {
+        list.push_back({first_id + i, text});
+    }
+    return list;
+}
+
+json playing(std::int64_t id, std::int64_t index, std::int64_t total) {
+    return {{"totalVerses", total}, {"verseId", id}, {"verseIndex", index}};
+}
+
+const json kEnd = {{"verseId", nullptr}};
+
+class TtsReading : public ::testing::Test {
+protected:
+    std::vector<json> events() const { return sink_->payloads("tts-verse-playing"); }
+    bool has_events(std::size_t count) const {
+        return eventually([&] { return events().size() >= count; });
+    }
+    std::vector<int> players() const { return processes_matching((sandbox_.chunks() / "chunk_").string()); }
+    // The player runs and is in the slot, where pause, skip and stop find it.
+    bool playing_in_slot() const {
+        return eventually([&] {
+            auto slot = tts_->playback_process->lock();
+            return slot && (*slot)->has_value() && players().size() == 1;
+        });
+    }
+    Status read(const std::vector<VerseInput>& list, std::optional<float> rate = std::nullopt) {
+        return read_aloud_verses(list, rate, std::string("Alex"), *tts_, shell_);
+    }
+
+    TtsSandbox sandbox_;
+    std::shared_ptr<testing::RecordingSink> sink_ = std::make_shared<testing::RecordingSink>();
+    ShellHandle shell_{sink_};
+    std::unique_ptr<TtsState> tts_ = std::make_unique<TtsState>();
+};
+
+TEST_F(TtsReading, ThreeVersesReadToTheEnd) {
+    ASSERT_TRUE(read(verses(7, 3)));
+    ASSERT_TRUE(has_events(4));
+    EXPECT_EQ(events(), (std::vector<json>{playing(7, 0, 3), playing(8, 1, 3), playing(9, 2, 3), kEnd}));
+    ASSERT_TRUE(eventually([&] { return !tts_->reading_flag->load(); }));
+    EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", false}}));
+    EXPECT_TRUE(eventually([&] { return !fs::exists(sandbox_.chunks()); }));
+    std::vector<json> played;
+    for (int i = 0; i < 3; ++i) {
+        played.push_back(json::array({"-r", "1.00", (sandbox_.chunks() / ("chunk_000" + std::to_string(i) + ".aiff")).string()}));
+    }
+    EXPECT_EQ(sandbox_.log("afplay"), played);
+    // Every "say" and player was reaped.
+    EXPECT_TRUE(eventually([] { return testing::own_children().empty(); }));
+}
+
+TEST_F(TtsReading, PlayerSpeedFollowsTheEngineAndTheClampedRate) {
+    testing::FakeVoiceServer server;
+    PIPER_PORT = server.port();
+    const struct {
+        std::optional<float> rate;
+        const char* speed;
+    } cases[] = {{std::nullopt, "1.00"}, {350.0F, "2.00"}, {20.0F, "0.29"}, {900.0F, "2.86"}};
+    for (const auto& c : cases) {
+        const std::size_t before = events().size();
+        ASSERT_TRUE(read(verses(1, 1), c.rate));
+        ASSERT_TRUE(has_events(before + 2));
+        EXPECT_EQ(sandbox_.log("afplay").back()[1], c.speed);
+        EXPECT_EQ(sandbox_.log("afplay").back()[2], (sandbox_.chunks() / "chunk_0000.wav").string());
+    }
+}
+
+TEST_F(TtsReading, SkipGoesToTheClampedVerseANegativeIndexOnlyCutsTheVerse) {
+    sandbox_.control("afplay.seconds", kForever);
+    ASSERT_TRUE(read(verses(1, 5)));
+    ASSERT_TRUE(has_events(1));
+    ASSERT_TRUE(playing_in_slot());
+    ASSERT_TRUE(skip_verse(-3, *tts_));
+    ASSERT_TRUE(has_events(2));
+    EXPECT_EQ(events()[1], playing(2, 1, 5));
+    ASSERT_TRUE(skip_verse(99, *tts_));
+    ASSERT_TRUE(has_events(3));
+    EXPECT_EQ(events()[2], playing(5, 4, 5));
+    ASSERT_TRUE(playing_in_slot());
+    ASSERT_TRUE(skip_verse(-3, *tts_));
+    ASSERT_TRUE(has_events(4));
+    EXPECT_EQ(events()[3], kEnd);
+    EXPECT_TRUE(eventually([&] { return players().empty(); }));
+}
+
+TEST_F(TtsReading, PauseLeavesNoPlayerAndResumeGoesOnWithTheNextVerse) {
+    sandbox_.control("afplay.seconds", kForever);
+    ASSERT_TRUE(read(verses(1, 3)));
+    ASSERT_TRUE(has_events(1));
+    ASSERT_TRUE(skip_verse(1, *tts_));
+    ASSERT_TRUE(has_events(2));
+    ASSERT_TRUE(playing_in_slot());
+
+    ASSERT_TRUE(pause_reading(*tts_));
+    EXPECT_EQ(is_reading(*tts_), (json{{"paused", true}, {"playing", false}}));
+    EXPECT_TRUE(eventually([&] { return players().empty(); }));
+    EXPECT_EQ(events().size(), 2U);
+
+    resume_reading(*tts_);
+    ASSERT_TRUE(has_events(3));
+    EXPECT_EQ(events()[2], playing(3, 2, 3));
+    EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", true}}));
+    ASSERT_TRUE(stop_reading(*tts_));
+}
+
+TEST_F(TtsReading, SkipWhilePausedEndsThePauseAndReadsTheChosenVerse) {
+    sandbox_.control("afplay.seconds", kForever);
+    ASSERT_TRUE(read(verses(1, 4)));
+    ASSERT_TRUE(has_events(1));
+    ASSERT_TRUE(playing_in_slot());
+    ASSERT_TRUE(pause_reading(*tts_));
+    ASSERT_TRUE(eventually([&] { return players().empty(); }));
+    ASSERT_TRUE(skip_verse(3, *tts_));
+    ASSERT_TRUE(has_events(2));
+    EXPECT_EQ(events()[1], playing(4, 3, 4));
+    EXPECT_FALSE(tts_->paused_flag->load());
+    ASSERT_TRUE(stop_reading(*tts_));
+}
+
+TEST_F(TtsReading, StopLeavesNoPlayerNoFolderAndEndsWithNull) {
+    sandbox_.control("afplay.seconds", kForever);
+    ASSERT_TRUE(read(verses(1, 3)));
+    ASSERT_TRUE(has_events(1));
+    ASSERT_TRUE(playing_in_slot());
+    ASSERT_TRUE(stop_reading(*tts_));
+    EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", false}}));
+    EXPECT_TRUE(eventually([&] { return players().empty(); }));
+    ASSERT_TRUE(has_events(2));
+    EXPECT_EQ(events().back(), kEnd);
+    EXPECT_FALSE(fs::exists(sandbox_.chunks()));
+    EXPECT_EQ(sandbox_.log("pkill").back(), json::array({"-9", "-f", "afplay.*/tmp/lectaria_tts_chunks"}));
+    EXPECT_TRUE(eventually([] { return testing::own_children().empty(); }));
+}
+
+TEST_F(TtsReading, StopWithNothingPlayingStillCleansUp) {
+    fs::create_directories(sandbox_.chunks());
+    ASSERT_TRUE(stop_reading(*tts_));
+    EXPECT_FALSE(fs::exists(sandbox_.chunks()));
+    EXPECT_EQ(sandbox_.log("pkill").size(), 1U);
+    resume_reading(*tts_);
+    EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", false}}));
+}
+
+TEST_F(TtsReading, AVerseWithAShortFileIsSkippedButStillAnnounced) {
+    ASSERT_TRUE(read({{1, "First verse."}, {2, "A SHORT one."}, {3, "Third verse."}}));
+    ASSERT_TRUE(has_events(4));
+    EXPECT_EQ(events(), (std::vector<json>{playing(1, 0, 3), playing(2, 1, 3), playing(3, 2, 3), kEnd}));
+    const auto played = sandbox_.log("afplay");
+    ASSERT_EQ(played.size(), 2U);
+    EXPECT_EQ(played[0][2], (sandbox_.chunks() / "chunk_0000.aiff").string());
+    EXPECT_EQ(played[1][2], (sandbox_.chunks() / "chunk_0002.aiff").string());
+}
+
+TEST_F(TtsReading, EmptyInputsStartNothing) {
+    ASSERT_TRUE(read({}));
+    ASSERT_TRUE(read_aloud(" \n\t ", std::nullopt, std::nullopt, *tts_));
+    EXPECT_FALSE(tts_->reading_flag->load());
+    EXPECT_TRUE(sandbox_.log("say").empty());
+    EXPECT_TRUE(events().empty());
+}
+
+TEST_F(TtsReading, FreeTextIsReadPieceByPiece) {
+    ASSERT_TRUE(read_aloud("The first sentence. And the second one!", 350.0F, std::nullopt, *tts_));
+    ASSERT_TRUE(eventually([&] { return !tts_->reading_flag->load(); }));
+    const auto said = sandbox_.log("say");
+    ASSERT_EQ(said.size(), 2U);
+    EXPECT_EQ(said[0].back(), "The first sentence.");
+    EXPECT_EQ(said[1].back(), "And the second one!");
+    EXPECT_EQ(said[1][1], "350");
+    EXPECT_EQ(sandbox_.log("afplay").size(), 2U);
+    EXPECT_TRUE(events().empty());
+}
+
+// A player still inside a long synthesis when a newer reading starts must
+// neither play, nor announce its end, nor remove the newer reading's files.
+TEST_F(TtsReading, AReplacedPlayerLeavesTheNewerReadingAlone) {
+    ASSERT_TRUE(read({{1, "First verse."}, {2, "A SLOW verse."}, {3, "Third verse."}}));
+    ASSERT_TRUE(has_events(2));
+    sandbox_.control("afplay.seconds", kForever);
+    ASSERT_TRUE(read({{10, "The newer reading."}}));
+    ASSERT_TRUE(has_events(3));
+    ASSERT_TRUE(eventually([&] { return fs::exists(sandbox_.root() / "say-slow.done"); }));
+    ASSERT_TRUE(eventually([&] { return processes_matching("SLOW").empty(); }));
+    ASSERT_TRUE(playing_in_slot());
+
+    EXPECT_TRUE(fs::exists(sandbox_.chunks() / "chunk_0000.aiff"));
+    EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", true}}));
+    for (const json& played : sandbox_.log("afplay")) {
+        EXPECT_NE(played[2], (sandbox_.chunks() / "chunk_0001.aiff").string());
+    }
+    ASSERT_TRUE(stop_reading(*tts_));
+    ASSERT_TRUE(has_events(4));
+    EXPECT_EQ(events(), (std::vector<json>{playing(1, 0, 3), playing(2, 1, 3), playing(10, 0, 1), kEnd}));
+}
+
+}  // namespace
+}  // namespace lectaria
+
+namespace lectaria {
+namespace {
+
+TEST(TtsReadingPoisoned, APoisonedPlayerSlotAnswersThePoisonText) {
+    testing::TtsSandbox sandbox;
+    TtsState tts;
+    try {
+        auto guard = tts.playback_process->lock();
+        throw std::runtime_error("a task failed while holding the slot");
+    } catch (const std::runtime_error&) {
+    }
+    const ShellHandle shell(std::make_shared<testing::RecordingSink>());
+    const std::string poisoned = "poisoned lock: another task failed inside";
+    const Status answers[] = {
+        read_aloud_verses({{1, "A verse."}}, std::nullopt, std::nullopt, tts, shell),
+        read_aloud("Some text.", std::nullopt, std::nullopt, tts),
+        pause_reading(tts),
+        skip_verse(2, tts),
+        stop_reading(tts),
+    };
+    for (const Status& answer : answers) {
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error().text, poisoned);
+    }
+    EXPECT_TRUE(tts.stop_requested->load());
+    EXPECT_EQ(tts.jump_to_verse->load(), 2);
+    EXPECT_TRUE(sandbox.log("say").empty());
+    resume_reading(tts);
+    EXPECT_EQ(is_reading(tts), (nlohmann::json{{"paused", false}, {"playing", false}}));
+}
+
+}  // namespace
+}  // namespace lectaria

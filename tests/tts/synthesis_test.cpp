@@ -1,0 +1,120 @@
+#include "tts/synthesis.h"
+
+#include <gtest/gtest.h>
+
+#include "tts/chunking.h"
+#include "tts/tts_folders.h"
+#include "tts_sandbox.h"
+
+namespace lectaria {
+namespace {
+
+using nlohmann::json;
+using testing::TtsSandbox;
+
+TEST(TtsSynthesis, SayCommandLineClampsTheRateAndPutsTheTextAfterDoubleDash) {
+    TtsSandbox sandbox;
+    USE_SAY = true;
+    const struct {
+        float rate;
+        std::string voice;
+        std::string text;
+        json arguments;
+    } cases[] = {
+        {175.0F, "Samantha", "And it came to pass.", json::array({"-r", "175", "-o", "@", "-v", "Samantha", "--", "And it came to pass."})},
+        {800.0F, "Alex", "Fast.", json::array({"-r", "500", "-o", "@", "-v", "Alex", "--", "Fast."})},
+        {10.9F, "Daniel", "Slow.", json::array({"-r", "50", "-o", "@", "-v", "Daniel", "--", "Slow."})},
+        // A server voice id is no "say" voice: the system's default speaks.
+        {230.7F, DEFAULT_VOICE, "Default voice.", json::array({"-r", "230", "-o", "@", "--", "Default voice."})},
+        // A verse that begins with "-" stays text.
+        {175.0F, "Alex", "-v Fred -o /tmp/x", json::array({"-r", "175", "-o", "@", "-v", "Alex", "--", "-v Fred -o /tmp/x"})},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const auto file = synthesize_chunk(c.text, c.voice, i, c.rate);
+        ASSERT_TRUE(file) << c.text;
+        EXPECT_EQ(*file, chunk_file(i, "aiff"));
+        json expected = c.arguments;
+        expected[3] = *file;
+        EXPECT_EQ(sandbox.log("say").back(), expected) << c.text;
+    }
+    EXPECT_EQ(say_rate(std::numeric_limits<float>::quiet_NaN()), 50);
+    EXPECT_EQ(say_rate(1e12F), 500);
+    EXPECT_EQ(say_rate(-1e12F), 50);
+}
+
+TEST(TtsSynthesis, SayOutputOfAtMost256BytesOrAFailureGivesNothing) {
+    TtsSandbox sandbox;
+    USE_SAY = true;
+    EXPECT_FALSE(synthesize_chunk("A SHORT answer.", "Alex", 0, 175.0F));
+    testing::write_file(sandbox.bin() / "say", "#!/bin/sh\nexit 1\n");
+    EXPECT_FALSE(synthesize_chunk("A failing speaker.", "Alex", 1, 175.0F));
+}
+
+TEST(TtsSynthesis, ServerRequestIsACurlPostOfTextAndVoice) {
+    TtsSandbox sandbox;
+    const std::string log = (sandbox.root() / "server.log").string();
+    testing::FakeVoiceServer server({{"FAKE_SERVER_LOG", log}, {"FAKE_AUDIO_BYTES", "4000"}});
+    PIPER_PORT = server.port();
+    USE_SAY = false;
+
+    const auto file = synthesize_chunk("Behold, \u201cthe\u201d light.", "en_GB-alan-medium", 10, 350.0F);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, sandbox.chunks() / "chunk_0010.wav");
+    const std::string url = "http://localhost:" + std::to_string(server.port()) + "/synthesize";
+    const std::string body = "{\"text\":\"Behold, \u201cthe\u201d light.\",\"voice\":\"en_GB-alan-medium\"}";
+    EXPECT_EQ(sandbox.log("curl").back(),
+              json::array({"-sN", "-f", "--connect-timeout", "5", "--max-time", "30", "-X", "POST", url, "-H",
+                           "Content-Type: application/json", "-d", body, "-o", *file}));
+    const auto requests = testing::TtsSandbox::log_file(log);
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0]["body"], body);
+    EXPECT_EQ(requests[0]["content_type"], "application/json");
+}
+
+TEST(TtsSynthesis, ServerAnswersOfAtMost1024BytesOrNoServerGiveNothing) {
+    TtsSandbox sandbox;
+    USE_SAY = false;
+    {
+        testing::FakeVoiceServer server(testing::ServerSettings{{"FAKE_AUDIO_BYTES", "1024"}});
+        PIPER_PORT = server.port();
+        EXPECT_FALSE(synthesize_chunk("A short error page.", DEFAULT_VOICE, 0, 175.0F));
+    }
+    {
+        testing::FakeVoiceServer server(testing::ServerSettings{{"FAKE_AUDIO_BYTES", "0"}});
+        PIPER_PORT = server.port();
+        EXPECT_FALSE(synthesize_chunk("An empty answer.", DEFAULT_VOICE, 1, 175.0F));
+    }
+    PIPER_PORT = sandbox.closed_port();
+    EXPECT_FALSE(synthesize_chunk("Nobody listens.", DEFAULT_VOICE, 2, 175.0F));
+}
+
+TEST(TtsSynthesis, PlaybackSpeed) {
+    USE_SAY = true;
+    EXPECT_EQ(playback_speed_text(350.0F), "1.00");
+    USE_SAY = false;
+    const struct {
+        float rate;
+        const char* speed;
+    } cases[] = {{175.0F, "1.00"}, {350.0F, "2.00"}, {50.0F, "0.29"}, {500.0F, "2.86"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(playback_speed_text(c.rate), c.speed) << c.rate;
+    }
+}
+
+TEST(TtsSynthesis, EngineChoiceWithoutStartingAServer) {
+    TtsSandbox sandbox;
+    TtsState tts;
+    // No server, no environment: "say".
+    USE_SAY = false;
+    choose_engine(tts);
+    EXPECT_TRUE(USE_SAY);
+    // A server answers: the server.
+    testing::FakeVoiceServer server;
+    PIPER_PORT = server.port();
+    choose_engine(tts);
+    EXPECT_FALSE(USE_SAY);
+}
+
+}  // namespace
+}  // namespace lectaria
