@@ -21,7 +21,8 @@ const HEADING = `${BOOK} ${CHAPTER}`;
 
 const ARM = `
   const heading = arguments[0];
-  const trace = (window.__trace = { marks: [] });
+  const fontStates = () => [...document.fonts].map((face) => face.family + ' ' + face.weight + ' ' + face.style + ': ' + face.status);
+  const trace = (window.__trace = { marks: [], fontsBefore: fontStates() });
   const mark = (what) => trace.marks.push([what, performance.now()]);
   const onRequest = (event) => mark('request ' + JSON.parse(event.detail).cmd);
   const onAnswer = (event) => mark('answer #' + JSON.parse(event.detail)[0]);
@@ -47,7 +48,7 @@ const ARM = `
     mark('verses in document');
     document.body.getBoundingClientRect();
     mark('style and layout forced');
-    requestAnimationFrame(() => {
+    document.fonts.ready.then(() => mark('fonts ready')).then(() => requestAnimationFrame(() => {
       mark('animation frame');
       setTimeout(() => {
         mark('frame painted');
@@ -56,9 +57,10 @@ const ARM = `
         trace.resources = performance.getEntriesByType('resource')
           .filter((entry) => entry.startTime >= trace.clicked)
           .map((entry) => [entry.name, entry.startTime, entry.duration]);
+        trace.fontsAfter = fontStates();
         trace.done = true;
       });
-    });
+    }));
   });
   observer.observe(document.body, { childList: true, subtree: true });`;
 
@@ -90,6 +92,8 @@ async function tracePick(driver, rootPid) {
     .map(([key, time]) => [key, time - (before.get(key) ?? 0)])
     .filter(([, time]) => time > 0)
     .sort((a, b) => b[1] - a[1]);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  trace.fontsLater = await driver.executeScript("return [...document.fonts].map((face) => face.family + ' ' + face.weight + ' ' + face.style + ': ' + face.status)");
   await clickByText(driver, '.breadcrumb-link', BOOK);
   await find(driver, '.chapter-grid');
   return trace;
@@ -105,6 +109,10 @@ function print(label, trace) {
   for (const [name, start, duration] of trace.resources) {
     console.log(`  fetched ${name} at ${(start - trace.clicked).toFixed(1)} ms, ${duration.toFixed(1)} ms`);
   }
+  const loaded = trace.fontsAfter.filter((state, index) => state !== trace.fontsBefore[index]);
+  console.log(`  fonts not loaded before: ${trace.fontsBefore.filter((state) => !state.endsWith('loaded')).join(', ') || 'none'}`);
+  console.log(`  fonts loaded during the pick: ${loaded.join(', ') || 'none'}`);
+  console.log(`  a second later: ${trace.fontsLater.filter((state, index) => state !== trace.fontsBefore[index]).join(', ') || 'none'}`);
   console.log(`  CPU by thread: ${trace.threads.map(([key, time]) => `${key} ${time.toFixed(0)}`).join(', ')}`);
 }
 
