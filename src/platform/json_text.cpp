@@ -1,10 +1,12 @@
 #include "platform/json_text.h"
 
+#include "platform/byte_scan.h"
+
 namespace lectaria {
 
 namespace {
 
-// The escape for one byte, or nullptr when it is written as is.
+// The escape of a byte that find_json_escape stopped at.
 const char* escape_for(unsigned char byte) {
     static constexpr const char* kControl[0x20] = {
         "\\u0000", "\\u0001", "\\u0002", "\\u0003", "\\u0004", "\\u0005", "\\u0006", "\\u0007",
@@ -15,13 +17,7 @@ const char* escape_for(unsigned char byte) {
     if (byte < 0x20) {
         return kControl[byte];
     }
-    if (byte == '"') {
-        return "\\\"";
-    }
-    if (byte == '\\') {
-        return "\\\\";
-    }
-    return nullptr;
+    return byte == '"' ? "\\\"" : "\\\\";
 }
 
 }  // namespace
@@ -29,12 +25,10 @@ const char* escape_for(unsigned char byte) {
 void append_json_string(std::string& out, std::string_view text) {
     out += '"';
     std::size_t plain_from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (const char* escape = escape_for(static_cast<unsigned char>(text[i]))) {
-            out.append(text, plain_from, i - plain_from);
-            out += escape;
-            plain_from = i + 1;
-        }
+    for (std::size_t at = find_json_escape(text, 0); at < text.size(); at = find_json_escape(text, at + 1)) {
+        out.append(text, plain_from, at - plain_from);
+        out += escape_for(static_cast<unsigned char>(text[at]));
+        plain_from = at + 1;
     }
     out.append(text, plain_from, text.size() - plain_from);
     out += '"';
