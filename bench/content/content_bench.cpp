@@ -1,6 +1,7 @@
-// search_lectaria and get_chapter through the dispatcher, each beside the same
-// statement run on bare SQLite in the same process, on a copy of the shipped
-// database. Prints the medians and the dispatcher-to-bare ratios at the end.
+// search_lectaria and get_chapter through the dispatcher up to the answer's
+// text as the page receives it, each beside the same statement run on bare
+// SQLite in the same process, on a copy of the shipped database. Prints the
+// medians and the dispatcher-to-bare ratios at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 
 #include "commands/search_expression.h"
 #include "commands/verse_records.h"
+#include "dispatch/request_codec.h"
 #include "db/open_database.h"
 #include "main/command_registration.h"
 
@@ -122,10 +124,11 @@ void dispatch(benchmark::State& state, const char* command, const Json& argument
         state.SkipWithError(first.error().text.c_str());
         return;
     }
-    state.counters["rows"] = static_cast<double>(first->size());
+    state.counters["rows"] = static_cast<double>(first->json().size());
+    // Up to the text the page receives: the answer written into its envelope.
     for (auto _ : state) {
-        auto result = program.call(command, arguments);
-        benchmark::DoNotOptimize(result);
+        auto text = lectaria::answer_envelope(command, program.call(command, arguments));
+        benchmark::DoNotOptimize(text);
     }
 }
 

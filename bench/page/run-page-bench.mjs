@@ -6,7 +6,7 @@
 //
 // A pick is timed from the click event's time stamp (the real pointer click
 // sent through WebDriver) to the end of the first frame after the chapter's
-// heading and verses are in the document.
+// heading and verses are in the document and the fonts they use have loaded.
 //
 // Needs a Release test build of the program (-DLECTARIA_TEST_BUILD=ON):
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLECTARIA_TEST_BUILD=ON
@@ -32,7 +32,8 @@ const ARM = `
     const shown = document.querySelector('.verse-display .verse-header');
     if (shown?.textContent !== heading || !document.querySelector('.verse-line')) return;
     observer.disconnect();
-    requestAnimationFrame(() => setTimeout(() => (pick.rendered = performance.now())));
+    // Rendered means painted in its own faces, not in a fallback face waiting for them.
+    document.fonts.ready.then(() => requestAnimationFrame(() => setTimeout(() => (pick.rendered = performance.now()))));
   });
   observer.observe(document.body, { childList: true, subtree: true });`;
 

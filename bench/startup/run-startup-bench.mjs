@@ -1,7 +1,9 @@
-// Start-up benchmark: first contentful paint and total memory (PSS of the UI
-// process and WebKit's web and network processes) of the program against an
-// empty WebKitGTK page started the same way (under WebKitWebDriver), runs
-// interleaved in one session; reports medians and ratios.
+// Start-up benchmark: first contentful paint and total memory (PSS and USS of
+// the UI process and WebKit's web and network processes) of the program against
+// an empty WebKitGTK page started the same way (under WebKitWebDriver), runs
+// interleaved in one session; reports medians and ratios. PSS shares the
+// libraries among the processes that map them; USS counts only the pages no
+// other process maps, so it is what the program alone would give back.
 //
 // Needs a Release test build of the program (-DLECTARIA_TEST_BUILD=ON: both are
 // started through WebDriver) and the baseline from this folder's CMakeLists.txt:
@@ -22,12 +24,14 @@ const runs = Number(runsArgument);
 // Memory is read once the page has settled after its first paint.
 const SETTLE_MS = 3000;
 
-async function pssKilobytes(pid) {
+// PSS and USS (private clean + private dirty) of one process, in kB.
+async function memoryKilobytes(pid) {
   try {
     const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8');
-    return Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]);
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)[1]);
+    return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty') };
   } catch {
-    return 0;
+    return { pss: 0, uss: 0 };
   }
 }
 
@@ -50,12 +54,15 @@ async function measure({ sandbox, program, browserName }) {
     );
     await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
     const byProcess = {};
+    let uss = 0;
     for (const pid of await descendants(app.driverPid)) {
       const name = await processKind(pid);
-      byProcess[name] = (byProcess[name] ?? 0) + (await pssKilobytes(pid));
+      const memory = await memoryKilobytes(pid);
+      byProcess[name] = (byProcess[name] ?? 0) + memory.pss;
+      uss += memory.uss;
     }
     const pss = Object.values(byProcess).reduce((sum, kilobytes) => sum + kilobytes, 0);
-    return { fcp: paintedAt - app.startedAt, pss, byProcess };
+    return { fcp: paintedAt - app.startedAt, pss, uss, byProcess };
   } finally {
     await app.quit();
   }
@@ -90,6 +97,7 @@ const summary = subjects.map((subject) => {
     name: subject.name,
     fcp: median(subject.samples.map((sample) => sample.fcp)),
     pss: median(subject.samples.map((sample) => sample.pss)),
+    uss: median(subject.samples.map((sample) => sample.uss)),
     byProcess: kinds.map((kind) => `${kind} ${mib(median(subject.samples.map((sample) => sample.byProcess[kind] ?? 0)))}`),
   };
 });
@@ -97,7 +105,8 @@ const [app, empty] = summary;
 console.log(`${runs} runs of each, interleaved, after one warm-up start; medians`);
 for (const row of summary) {
   console.log(
-    `${row.name.padEnd(10)}  FCP ${row.fcp.toFixed(0).padStart(5)} ms   PSS ${mib(row.pss)} MiB  (${row.byProcess.join(', ')})`,
+    `${row.name.padEnd(10)}  FCP ${row.fcp.toFixed(0).padStart(5)} ms   PSS ${mib(row.pss)} MiB  (${row.byProcess.join(', ')})   USS ${mib(row.uss)} MiB`,
   );
 }
-console.log(`ratios      FCP ${(app.fcp / empty.fcp).toFixed(2)}x   PSS ${(app.pss / empty.pss).toFixed(2)}x   (budgets 1.2x)`);
+const ratio = (key) => `${(app[key] / empty[key]).toFixed(2)}x`;
+console.log(`ratios      FCP ${ratio('fcp')}   PSS ${ratio('pss')}   USS ${ratio('uss')}   (budgets 1.2x, goals 1.15x)`);

@@ -11,7 +11,7 @@ namespace {
 
 CommandResult get_volumes(DatabaseState& db) {
     return db.with_connection([&](Connection& connection) {
-        return query_list(connection, "SELECT id, title, abbreviation, description FROM volumes ORDER BY id", {},
+        return query_list_text(connection, "SELECT id, title, abbreviation, description FROM volumes ORDER BY id", {},
                           {{"id", ColumnKind::Integer},
                            {"title", ColumnKind::Text},
                            {"abbreviation", ColumnKind::Text},
@@ -21,7 +21,7 @@ CommandResult get_volumes(DatabaseState& db) {
 
 CommandResult get_books(DatabaseState& db, const std::string& volume) {
     return db.with_connection([&](Connection& connection) {
-        return query_list(connection,
+        return query_list_text(connection,
                           "SELECT b.id, b.title, b.book_order, b.num_chapters, v.title AS volume_title FROM books b"
                           " JOIN volumes v ON b.volume_id = v.id WHERE v.abbreviation = ?1 ORDER BY b.book_order",
                           {std::string_view(volume)},
@@ -52,7 +52,7 @@ CommandResult get_verse(DatabaseState& db, const std::string& book, std::int64_t
 // Verses are counted through their chapters, not through their own volume_id.
 CommandResult get_volume_stats(DatabaseState& db) {
     return db.with_connection([&](Connection& connection) {
-        return query_list(connection,
+        return query_list_text(connection,
                           "SELECT v.id, v.title, v.abbreviation, v.description, COUNT(DISTINCT b.id) AS book_count,"
                           " COUNT(DISTINCT c.id) AS chapter_count, COUNT(DISTINCT vs.id) AS verse_count FROM volumes v"
                           " LEFT JOIN books b ON b.volume_id = v.id LEFT JOIN chapters c ON c.book_id = b.id"

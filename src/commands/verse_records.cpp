@@ -30,12 +30,13 @@ std::string verse_record_statement(std::string_view source, std::string_view tai
     return sql;
 }
 
-Result<Json> query_verse_records(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params) {
-    return query_list(connection, sql, params, kVerseRecordColumns);
+Result<JsonText> query_verse_records(Connection& connection, std::string_view sql,
+                                     const std::vector<SqlValue>& params) {
+    return query_list_text(connection, sql, params, kVerseRecordColumns);
 }
 
-Result<Json> query_verse_record(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params) {
-    return query_single(connection, sql, params, kVerseRecordColumns);
+Result<JsonText> query_verse_record(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params) {
+    return query_single_text(connection, sql, params, kVerseRecordColumns);
 }
 
 }  // namespace lectaria

@@ -22,13 +22,13 @@ Result<Json> read_column(const Statement& statement, int index, ColumnKind kind)
     return make_error("unknown column kind");
 }
 
+}  // namespace
+
 Result<Statement> prepare_bound(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params) {
     auto statement = TRY(connection.prepare_cached(sql));
     TRY(statement.bind(params));
     return statement;
 }
-
-}  // namespace
 
 Result<Json> map_row(const Statement& statement, std::initializer_list<Column> columns) {
     Json row = Json::object();

@@ -22,6 +22,9 @@ struct Column {
     ColumnKind kind;
 };
 
+// A statement from the connection's cache with the values bound.
+Result<Statement> prepare_bound(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params);
+
 // Read the current row's columns by position into a key-sorted object.
 Result<Json> map_row(const Statement& statement, std::initializer_list<Column> columns);
 

@@ -120,17 +120,20 @@ Result<std::int64_t> Statement::read_integer(int index) const {
     return static_cast<std::int64_t>(sqlite3_column_int64(statement_, index));
 }
 
-Result<std::string> Statement::read_text(int index) const {
+Result<std::string_view> Statement::read_text_view(int index) const {
     if (sqlite3_column_type(statement_, index) != SQLITE_TEXT) {
         return column_type_error(index);
     }
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
-    std::string text(bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
+    const std::string_view text(bytes != nullptr ? bytes : "",
+                                static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
     if (auto reason = utf8_error(text); !reason.empty()) {
         return make_error("Conversion error from type Text at index: " + std::to_string(index) + ", " + reason);
     }
     return text;
 }
+
+Result<std::string> Statement::read_text(int index) const { return std::string(TRY(read_text_view(index))); }
 
 Result<std::optional<std::string>> Statement::read_optional_text(int index) const {
     if (column_is_null(index)) {

@@ -57,6 +57,8 @@ public:
 
     Result<std::int64_t> read_integer(int index) const;
     Result<std::string> read_text(int index) const;
+    // The same text without a copy, valid until the statement steps or resets.
+    Result<std::string_view> read_text_view(int index) const;
     Result<std::optional<std::string>> read_optional_text(int index) const;
     Result<std::optional<std::int64_t>> read_optional_integer(int index) const;
 

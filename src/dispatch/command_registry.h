@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dispatch/argument_decoding.h"
+#include "dispatch/command_answer.h"
 #include "dispatch/command_table.h"
 #include "dispatch/invocation.h"
 #include "dispatch/state_registry.h"
@@ -15,9 +16,6 @@
 
 namespace lectaria {
 
-// A command's outcome: a JSON value (null for "nothing", true/false for a
-// boolean) or one error text.
-using CommandResult = Result<nlohmann::json>;
 using CommandHandler = std::function<CommandResult(const Invocation&)>;
 
 struct CommandRequest {

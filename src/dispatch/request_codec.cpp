@@ -131,7 +131,10 @@ std::string answer_envelope(std::string_view name, const std::optional<CommandRe
     if (!*outcome) {
         return error_envelope(outcome->error().text);
     }
-    return ok_envelope(outcome->value());
+    std::string text = "{\"ok\":";
+    outcome->value().append_to(text);
+    text += '}';
+    return text;
 }
 
 }  // namespace lectaria

@@ -1,9 +1,9 @@
 #include "platform/unicode_text.h"
 
-#include <algorithm>
-
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include "platform/byte_scan.h"
 
 namespace lectaria {
 
@@ -111,7 +111,7 @@ void for_each_sequence(std::string_view bytes, Visit visit) {
 
 std::string utf8_error(std::string_view bytes) {
     // Most stored text is plain ASCII: skip the per-sequence walk for it.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (is_ascii(bytes)) {
         return {};
     }
     std::string reason;

@@ -38,13 +38,39 @@ gboolean deny_permission(WebKitWebView*, WebKitPermissionRequest* request, gpoin
     return TRUE;
 }
 
+// The web process settles near 60 MiB on a chapter; past four times that it
+// gives its caches back instead of growing with the length of a session.
+constexpr guint kWebProcessMemoryLimitMiB = 256;
+
 WebKitWebContext* create_web_context(const ShellConfig& config) {
     g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
         "base-data-directory", config.web_view_data_folder.c_str(), "base-cache-directory",
         config.web_view_cache_folder.c_str(), nullptr);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, kWebProcessMemoryLimitMiB);
+    auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                    "memory-pressure-settings", memory, nullptr));
+    // One embedded document, never navigated away from: nothing worth caching
+    // between pages.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_asset_scheme(context, config.content_security_policy);
     return context;
+}
+
+// The page is text and a few line icons: no video, audio, canvas, WebGL or 3D.
+// Painted in software it needs no GL stack in the web process (a third of its
+// memory), compiles no shaders when a view first shows (hundreds of
+// milliseconds on a software GL), and a chapter paints in a few milliseconds.
+void configure_for_one_document(WebKitSettings* settings) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_webgl(settings, FALSE);
+    webkit_settings_set_enable_webaudio(settings, FALSE);
+    webkit_settings_set_enable_media(settings, FALSE);
+    webkit_settings_set_enable_mediasource(settings, FALSE);
+    webkit_settings_set_enable_webrtc(settings, FALSE);
+    webkit_settings_set_enable_html5_database(settings, FALSE);
+    // The one page is never left, so there is no page to go back to.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
 }
 
 #ifdef LECTARIA_TEST_BUILD
@@ -90,6 +116,7 @@ WebKitWebView* create_app_web_view(const ShellConfig& config, PageBridge& bridge
 #ifdef LECTARIA_TEST_BUILD
     allow_automation(context, view, config.product_name);
 #endif
+    configure_for_one_document(webkit_web_view_get_settings(view));
     bridge.attach(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
     g_signal_connect(view, "permission-request", G_CALLBACK(deny_permission), nullptr);

@@ -181,7 +181,7 @@ TEST_F(ModelDownloadTest, ModelNames) {
         const auto answer = pull_ollama_model(name, shell, run_here);
         if (accepted) {
             ASSERT_TRUE(answer);
-            EXPECT_EQ(*answer, json({{"model", name}, {"status", "pulling"}}));
+            EXPECT_EQ(answer->json(), json({{"model", name}, {"status", "pulling"}}));
         } else {
             ASSERT_FALSE(answer);
             EXPECT_EQ(answer.error().text, "Invalid model name");

@@ -47,7 +47,7 @@ TEST_P(SetSettingTest, StoresValidValuesAndRejectsTheRest) {
 
     if (c.error.empty()) {
         ASSERT_TRUE(answer) << answer.error().text;
-        EXPECT_EQ(answer.value(), (json{{"key", c.key}, {"value", c.value}}));
+        EXPECT_EQ(answer->json(), (json{{"key", c.key}, {"value", c.value}}));
         EXPECT_TRUE(commands.value("get_setting", key_only) == c.value);
     } else {
         ASSERT_FALSE(answer);

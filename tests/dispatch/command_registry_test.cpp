@@ -52,7 +52,7 @@ TEST_F(DispatchTest, NamesMatchExactlyOrNotAtAll) {
     }
     auto answer = call("get_chapter", arguments);
     ASSERT_TRUE(answer && *answer);
-    EXPECT_EQ((*answer)->dump(), R"({"book":"Alma","chapter":32})");
+    EXPECT_EQ((*answer)->json().dump(), R"({"book":"Alma","chapter":32})");
 }
 
 TEST_F(DispatchTest, FirstFailingParameterInDeclaredOrderIsReportedAndNothingRuns) {
@@ -81,11 +81,11 @@ TEST_F(DispatchTest, NullMeansAbsentForOptionalsAndExtraKeysAreIgnored) {
     for (const json& arguments : {json{{"q", "faith"}, {"limit", nullptr}}, json{{"q", "faith"}, {"other", 1}}}) {
         auto answer = call("search_lectaria", arguments);
         ASSERT_TRUE(answer && *answer);
-        EXPECT_EQ((**answer)["limit_absent"], true);
+        EXPECT_EQ((*answer)->json()["limit_absent"], true);
     }
     auto nothing = call("check_ollama_status", json{{"anything", true}});
     ASSERT_TRUE(nothing && *nothing);
-    EXPECT_TRUE((*nothing)->is_null());
+    EXPECT_TRUE((*nothing)->json().is_null());
 }
 
 TEST_F(DispatchTest, ExceptionsBecomeOneRejection) {

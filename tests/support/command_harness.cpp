@@ -39,13 +39,13 @@ CommandResult CommandHarness::call(const std::string& name, const nlohmann::json
 nlohmann::json CommandHarness::value(const std::string& name, const nlohmann::json& arguments) const {
     auto result = call(name, arguments);
     EXPECT_TRUE(result) << name << " " << arguments.dump() << " failed: " << (result ? "" : result.error().text);
-    return result ? result.value() : nlohmann::json();
+    return result ? result->json() : nlohmann::json();
 }
 
 std::string CommandHarness::error(const std::string& name, const nlohmann::json& arguments) const {
     auto result = call(name, arguments);
     EXPECT_FALSE(result) << name << " " << arguments.dump() << " unexpectedly answered "
-                         << (result ? result.value().dump() : "");
+                         << (result ? result->json().dump() : "");
     return result ? "" : result.error().text;
 }
 

@@ -47,7 +47,7 @@ TEST(TtsCommands, AreRegisteredAndDecodeTheirArguments) {
     for (const auto& c : answered) {
         const auto answer = call(c.name, c.arguments);
         ASSERT_TRUE(answer) << c.name << ": " << answer.error().text;
-        EXPECT_EQ(*answer, c.value) << c.name;
+        EXPECT_EQ(answer->json(), c.value) << c.name;
     }
     sandbox.control("xcode-select.exit", "1");
     const auto setup = call("setup_enhanced_voices", json::object());

@@ -179,12 +179,21 @@ export const waitForToast = (driver, text) =>
     text,
   );
 
+// An empty box laid out for a moment: a repaint that changes no pixel.
+const REPAINT_SOON = `setTimeout(() => {
+  const box = document.createElement('div');
+  box.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; pointer-events: none';
+  document.body.append(box);
+  setTimeout(() => box.remove(), 500);
+}, 50);`;
+
 /**
- * Saves what the window shows as <build>/e2e-screenshots/<name>.png. A
- * screenshot shows the last painted frame, so two frames pass first.
+ * Saves what the window shows as <build>/e2e-screenshots/<name>.png. The view
+ * paints in software, and WebKit takes the screenshot when it next paints, so
+ * the page is made to repaint (nothing visible) just after the request.
  */
 export async function saveScreenshot(driver, name) {
-  await driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+  await driver.executeScript(REPAINT_SOON);
   await mkdir(screenshotFolder, { recursive: true });
   await writeFile(path.join(screenshotFolder, `${name}.png`), await driver.takeScreenshot(), 'base64');
 }
