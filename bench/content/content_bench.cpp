@@ -15,8 +15,8 @@
 
 #include "commands/search_expression.h"
 #include "commands/verse_records.h"
-#include "dispatch/request_codec.h"
 #include "db/open_database.h"
+#include "dispatch/request_codec.h"
 #include "main/command_registration.h"
 
 namespace {

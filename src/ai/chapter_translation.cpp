@@ -19,8 +19,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 10> kLanguages{"Spanish", "French",   "Portuguese", "German",  "Italian",
-                                                      "Chinese", "Korean",   "Japanese",   "Russian", "Arabic"};
+constexpr std::array<std::string_view, 10> kLanguages{"Spanish", "French", "Portuguese", "German",  "Italian",
+                                                      "Chinese", "Korean", "Japanese",   "Russian", "Arabic"};
 constexpr std::size_t kBatchSize = 20;
 
 struct ChapterVerse {
@@ -48,14 +48,13 @@ Status check_language(const std::string& language) {
 
 Result<std::vector<ChapterVerse>> chapter_verses(Connection& connection, const std::string& book,
                                                  std::int64_t chapter) {
-    const json rows = TRY(query_list(connection,
-                                     "SELECT v.id, v.verse_number, v.text FROM verses v"
-                                     " JOIN chapters c ON v.chapter_id = c.id JOIN books b ON c.book_id = b.id"
-                                     " WHERE b.title = ?1 AND c.chapter_number = ?2 ORDER BY v.verse_number",
-                                     {std::string_view(book), chapter},
-                                     {{"id", ColumnKind::Integer},
-                                      {"verse_number", ColumnKind::Integer},
-                                      {"text", ColumnKind::Text}}));
+    const json rows = TRY(
+        query_list(connection,
+                   "SELECT v.id, v.verse_number, v.text FROM verses v"
+                   " JOIN chapters c ON v.chapter_id = c.id JOIN books b ON c.book_id = b.id"
+                   " WHERE b.title = ?1 AND c.chapter_number = ?2 ORDER BY v.verse_number",
+                   {std::string_view(book), chapter},
+                   {{"id", ColumnKind::Integer}, {"verse_number", ColumnKind::Integer}, {"text", ColumnKind::Text}}));
     std::vector<ChapterVerse> verses;
     for (const auto& row : rows) {
         verses.push_back({row.at("id").get<std::int64_t>(), row.at("verse_number").get<std::int64_t>(),
@@ -135,8 +134,8 @@ json chapter_answer(bool from_cache, const Pending& pending, const std::map<std:
 CommandResult translate_chapter(DatabaseState& db, const std::string& book, std::int64_t chapter,
                                 const std::string& language) {
     TRY(check_language(language));
-    const Pending pending =
-        TRY(db.with_connection([&](Connection& connection) { return read_pending(connection, book, chapter, language); }));
+    const Pending pending = TRY(
+        db.with_connection([&](Connection& connection) { return read_pending(connection, book, chapter, language); }));
     if (pending.batch.empty()) {
         return chapter_answer(true, pending, {});
     }

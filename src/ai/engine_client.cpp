@@ -53,10 +53,10 @@ json generation_request(const std::string& prompt, GenerationOptions options) {
 
 Result<json> ollama_generate(const json& request) {
     const std::string body = request.dump(-1, ' ', false, json::error_handler_t::replace);
-    auto curl = run_curl({"-s", "--connect-timeout", "5", "--max-time", "120", "--max-filesize", "67108864", "-X",
-                          "POST", engine_url("/api/generate"), "-H", "Content-Type: application/json",
-                          "--data-binary", "@-"},
-                         body);
+    auto curl =
+        run_curl({"-s", "--connect-timeout", "5", "--max-time", "120", "--max-filesize", "67108864", "-X", "POST",
+                  engine_url("/api/generate"), "-H", "Content-Type: application/json", "--data-binary", "@-"},
+                 body);
     if (!curl) {
         return make_error("Failed to call Ollama: " + curl.error().text + ". Is curl installed?");
     }

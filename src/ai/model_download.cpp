@@ -85,8 +85,7 @@ void run_model_pull(const std::string& model, const ShellHandle& shell) {
 
 void start_download_thread(std::function<void()> work) { std::thread(std::move(work)).detach(); }
 
-CommandResult pull_ollama_model(const std::string& model, const ShellHandle& shell,
-                                const ThreadStarter& start_thread) {
+CommandResult pull_ollama_model(const std::string& model, const ShellHandle& shell, const ThreadStarter& start_thread) {
     if (!valid_model_name(model)) {
         return make_error("Invalid model name");
     }

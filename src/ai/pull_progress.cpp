@@ -41,8 +41,8 @@ std::int64_t percent_of(std::uint64_t completed, std::uint64_t total) {
 
 json progress_event(std::uint64_t completed, const std::string& message, std::int64_t percent,
                     const std::string& status, std::uint64_t total) {
-    return json{{"completed", completed}, {"message", message}, {"percent", percent}, {"status", status},
-                {"total", total}};
+    return json{
+        {"completed", completed}, {"message", message}, {"percent", percent}, {"status", status}, {"total", total}};
 }
 
 }  // namespace

@@ -102,8 +102,7 @@ std::optional<std::string> volume_of_book(Connection& connection, const std::str
 }
 
 std::vector<std::string> gather_passages(DatabaseState& db, const std::string& prompt,
-                                         const std::optional<std::string>& book,
-                                         std::optional<std::int64_t> chapter) {
+                                         const std::optional<std::string>& book, std::optional<std::int64_t> chapter) {
     const std::string expression = build_fts_query(question_keywords(prompt));
     const std::string_view match(expression);
     PassageList passages;
@@ -145,12 +144,10 @@ std::vector<std::string> gather_passages(DatabaseState& db, const std::string& p
 CommandResult ai_query(DatabaseState& db, const std::string& prompt, const std::optional<std::string>& book,
                        std::optional<std::int64_t> chapter) {
     const auto passages = gather_passages(db, prompt, book, chapter);
-    const std::string text =
-        kQuestionHead + join_lines(passages) + "\n\n## Question:\n" + prompt + "\n\n## Answer:";
+    const std::string text = kQuestionHead + join_lines(passages) + "\n\n## Question:\n" + prompt + "\n\n## Answer:";
     const json reply = TRY(ollama_generate(generation_request(text, kQuestionOptions)));
-    return json{{"context_verses_used", passages.size()},
-                {"model", OLLAMA_MODEL},
-                {"response", generated_response(reply)}};
+    return json{
+        {"context_verses_used", passages.size()}, {"model", OLLAMA_MODEL}, {"response", generated_response(reply)}};
 }
 
 }  // namespace

@@ -54,28 +54,29 @@ std::string neighbour_lines(const json& rows) {
 }
 
 Result<VerseContext> read_verse_context(Connection& connection, std::int64_t verse_id) {
-    const json verse = TRY(query_single(connection,
-                                        "SELECT v.text, v.reference, b.title, v.chapter_id, v.verse_number FROM verses v"
-                                        " JOIN chapters c ON v.chapter_id = c.id JOIN books b ON c.book_id = b.id"
-                                        " WHERE v.id = ?1",
-                                        {verse_id},
-                                        {{"text", ColumnKind::Text},
-                                         {"reference", ColumnKind::OptionalText},
-                                         {"title", ColumnKind::Text},
-                                         {"chapter_id", ColumnKind::Integer},
-                                         {"verse_number", ColumnKind::Integer}}));
+    const json verse =
+        TRY(query_single(connection,
+                         "SELECT v.text, v.reference, b.title, v.chapter_id, v.verse_number FROM verses v"
+                         " JOIN chapters c ON v.chapter_id = c.id JOIN books b ON c.book_id = b.id"
+                         " WHERE v.id = ?1",
+                         {verse_id},
+                         {{"text", ColumnKind::Text},
+                          {"reference", ColumnKind::OptionalText},
+                          {"title", ColumnKind::Text},
+                          {"chapter_id", ColumnKind::Integer},
+                          {"verse_number", ColumnKind::Integer}}));
     VerseContext context;
     context.text = verse.at("text").get<std::string>();
     context.reference = verse.at("reference").is_string() ? verse.at("reference").get<std::string>() : "";
     context.book_title = verse.at("title").get<std::string>();
     const std::int64_t number = verse.at("verse_number").get<std::int64_t>();
-    const json neighbours = TRY(query_readable_rows(connection,
-                                                    "SELECT v.verse_number, v.text FROM verses v WHERE v.chapter_id = ?1"
-                                                    " AND v.verse_number BETWEEN ?2 AND ?3 AND v.id != ?4"
-                                                    " ORDER BY v.verse_number",
-                                                    {verse.at("chapter_id").get<std::int64_t>(), number - 2,
-                                                     number + 2, verse_id},
-                                                    {{"verse_number", ColumnKind::Integer}, {"text", ColumnKind::Text}}));
+    const json neighbours =
+        TRY(query_readable_rows(connection,
+                                "SELECT v.verse_number, v.text FROM verses v WHERE v.chapter_id = ?1"
+                                " AND v.verse_number BETWEEN ?2 AND ?3 AND v.id != ?4"
+                                " ORDER BY v.verse_number",
+                                {verse.at("chapter_id").get<std::int64_t>(), number - 2, number + 2, verse_id},
+                                {{"verse_number", ColumnKind::Integer}, {"text", ColumnKind::Text}}));
     context.neighbours = neighbour_lines(neighbours);
     const std::string keywords = explanation_keywords(context.text);
     if (!keywords.empty()) {

@@ -12,24 +12,25 @@ namespace {
 CommandResult get_volumes(DatabaseState& db) {
     return db.with_connection([&](Connection& connection) {
         return query_list_text(connection, "SELECT id, title, abbreviation, description FROM volumes ORDER BY id", {},
-                          {{"id", ColumnKind::Integer},
-                           {"title", ColumnKind::Text},
-                           {"abbreviation", ColumnKind::Text},
-                           {"description", ColumnKind::OptionalText}});
+                               {{"id", ColumnKind::Integer},
+                                {"title", ColumnKind::Text},
+                                {"abbreviation", ColumnKind::Text},
+                                {"description", ColumnKind::OptionalText}});
     });
 }
 
 CommandResult get_books(DatabaseState& db, const std::string& volume) {
     return db.with_connection([&](Connection& connection) {
-        return query_list_text(connection,
-                          "SELECT b.id, b.title, b.book_order, b.num_chapters, v.title AS volume_title FROM books b"
-                          " JOIN volumes v ON b.volume_id = v.id WHERE v.abbreviation = ?1 ORDER BY b.book_order",
-                          {std::string_view(volume)},
-                          {{"id", ColumnKind::Integer},
-                           {"title", ColumnKind::Text},
-                           {"book_order", ColumnKind::Integer},
-                           {"num_chapters", ColumnKind::Integer},
-                           {"volume_title", ColumnKind::Text}});
+        return query_list_text(
+            connection,
+            "SELECT b.id, b.title, b.book_order, b.num_chapters, v.title AS volume_title FROM books b"
+            " JOIN volumes v ON b.volume_id = v.id WHERE v.abbreviation = ?1 ORDER BY b.book_order",
+            {std::string_view(volume)},
+            {{"id", ColumnKind::Integer},
+             {"title", ColumnKind::Text},
+             {"book_order", ColumnKind::Integer},
+             {"num_chapters", ColumnKind::Integer},
+             {"volume_title", ColumnKind::Text}});
     });
 }
 
@@ -52,19 +53,20 @@ CommandResult get_verse(DatabaseState& db, const std::string& book, std::int64_t
 // Verses are counted through their chapters, not through their own volume_id.
 CommandResult get_volume_stats(DatabaseState& db) {
     return db.with_connection([&](Connection& connection) {
-        return query_list_text(connection,
-                          "SELECT v.id, v.title, v.abbreviation, v.description, COUNT(DISTINCT b.id) AS book_count,"
-                          " COUNT(DISTINCT c.id) AS chapter_count, COUNT(DISTINCT vs.id) AS verse_count FROM volumes v"
-                          " LEFT JOIN books b ON b.volume_id = v.id LEFT JOIN chapters c ON c.book_id = b.id"
-                          " LEFT JOIN verses vs ON vs.chapter_id = c.id GROUP BY v.id ORDER BY v.id",
-                          {},
-                          {{"id", ColumnKind::Integer},
-                           {"title", ColumnKind::Text},
-                           {"abbreviation", ColumnKind::Text},
-                           {"description", ColumnKind::OptionalText},
-                           {"book_count", ColumnKind::Integer},
-                           {"chapter_count", ColumnKind::Integer},
-                           {"verse_count", ColumnKind::Integer}});
+        return query_list_text(
+            connection,
+            "SELECT v.id, v.title, v.abbreviation, v.description, COUNT(DISTINCT b.id) AS book_count,"
+            " COUNT(DISTINCT c.id) AS chapter_count, COUNT(DISTINCT vs.id) AS verse_count FROM volumes v"
+            " LEFT JOIN books b ON b.volume_id = v.id LEFT JOIN chapters c ON c.book_id = b.id"
+            " LEFT JOIN verses vs ON vs.chapter_id = c.id GROUP BY v.id ORDER BY v.id",
+            {},
+            {{"id", ColumnKind::Integer},
+             {"title", ColumnKind::Text},
+             {"abbreviation", ColumnKind::Text},
+             {"description", ColumnKind::OptionalText},
+             {"book_count", ColumnKind::Integer},
+             {"chapter_count", ColumnKind::Integer},
+             {"verse_count", ColumnKind::Integer}});
     });
 }
 

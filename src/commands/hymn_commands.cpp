@@ -53,8 +53,7 @@ CommandResult get_hymn(DatabaseState& db, std::int64_t number) {
         const auto row_id = hymn["id"].get<std::int64_t>();
         hymn["verses"] = TRY(query_list(
             connection,
-            "SELECT verse_number, verse_type, text FROM hymn_verses WHERE hymn_id = ?1 ORDER BY verse_number",
-            {row_id},
+            "SELECT verse_number, verse_type, text FROM hymn_verses WHERE hymn_id = ?1 ORDER BY verse_number", {row_id},
             {{"verse_number", ColumnKind::Integer}, {"verse_type", ColumnKind::Text}, {"text", ColumnKind::Text}}));
         return hymn;
     });

@@ -14,8 +14,7 @@ std::string verse_record_statement(std::string_view source, std::string_view tai
 
 // Rows of such a statement as verse objects written straight into the answer's
 // JSON text: every row, or the first one.
-Result<JsonText> query_verse_records(Connection& connection, std::string_view sql,
-                                     const std::vector<SqlValue>& params);
+Result<JsonText> query_verse_records(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params);
 Result<JsonText> query_verse_record(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params);
 
 }  // namespace lectaria

@@ -40,8 +40,8 @@ Status check_content_database(Connection& connection) {
 }
 
 Result<bool> has_schema(Connection& connection) {
-    const auto row = TRY(query_single(connection, "SELECT COUNT(*) FROM sqlite_master", {},
-                                      {{"count", ColumnKind::Integer}}));
+    const auto row =
+        TRY(query_single(connection, "SELECT COUNT(*) FROM sqlite_master", {}, {{"count", ColumnKind::Integer}}));
     return row["count"].get<std::int64_t>() > 0;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 struct Migration {
     std::int64_t version;
-    std::string_view batch;                    // run statement after statement
+    std::string_view batch;                     // run statement after statement
     std::vector<std::string_view> add_columns;  // run one by one, tolerating existing columns
 };
 
@@ -70,8 +70,8 @@ Status apply_change(Connection& connection, const Migration& migration) {
             return added;
         }
     }
-    auto recorded = execute_write(connection, "INSERT INTO schema_migrations (version) VALUES (?1)",
-                                  {migration.version});
+    auto recorded =
+        execute_write(connection, "INSERT INTO schema_migrations (version) VALUES (?1)", {migration.version});
     if (!recorded) {
         return std::move(recorded).error();
     }
@@ -89,10 +89,9 @@ Status execute_ignoring_duplicate_column(Connection& connection, std::string_vie
 }
 
 Status run_migrations(Connection& connection) {
-    if (auto created = connection.execute_batch(
-            "CREATE TABLE IF NOT EXISTS schema_migrations ("
-            " version INTEGER PRIMARY KEY,"
-            " applied_at INTEGER DEFAULT (strftime('%s','now')))");
+    if (auto created = connection.execute_batch("CREATE TABLE IF NOT EXISTS schema_migrations ("
+                                                " version INTEGER PRIMARY KEY,"
+                                                " applied_at INTEGER DEFAULT (strftime('%s','now')))");
         !created) {
         return created;
     }

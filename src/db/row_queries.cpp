@@ -74,8 +74,7 @@ Result<std::optional<Json>> first_row(Statement& statement, std::initializer_lis
 }
 
 Result<std::optional<Json>> query_optional(Connection& connection, std::string_view sql,
-                                           const std::vector<SqlValue>& params,
-                                           std::initializer_list<Column> columns) {
+                                           const std::vector<SqlValue>& params, std::initializer_list<Column> columns) {
     auto statement = TRY(prepare_bound(connection, sql, params));
     return first_row(statement, columns);
 }

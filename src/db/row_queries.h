@@ -47,8 +47,7 @@ Result<std::optional<Json>> first_row(Statement& statement, std::initializer_lis
 
 // The first row, or nothing when there is none.
 Result<std::optional<Json>> query_optional(Connection& connection, std::string_view sql,
-                                           const std::vector<SqlValue>& params,
-                                           std::initializer_list<Column> columns);
+                                           const std::vector<SqlValue>& params, std::initializer_list<Column> columns);
 
 inline constexpr const char* kNoRowsText = "Query returned no rows";
 

@@ -64,8 +64,8 @@ Status Statement::bind(const std::vector<SqlValue>& values) {
                 } else if constexpr (std::is_same_v<V, double>) {
                     return sqlite3_bind_double(statement_, position, value);
                 } else {
-                    return sqlite3_bind_text64(statement_, position, value.data(), value.size(),
-                                               SQLITE_TRANSIENT, SQLITE_UTF8);
+                    return sqlite3_bind_text64(statement_, position, value.data(), value.size(), SQLITE_TRANSIENT,
+                                               SQLITE_UTF8);
                 }
             },
             values[static_cast<std::size_t>(i)]);

@@ -14,8 +14,7 @@ constexpr std::array<const char*, 5> kRestoredTables = {"highlights", "notes", "
                                                         "translation_cache"};
 
 bool old_copy_has_table(Connection& connection, const std::string& table) {
-    auto count = query_single(connection,
-                              "SELECT COUNT(*) FROM olddb.sqlite_master WHERE type='table' AND name=?1",
+    auto count = query_single(connection, "SELECT COUNT(*) FROM olddb.sqlite_master WHERE type='table' AND name=?1",
                               {std::string_view(table)}, {{"count", ColumnKind::Integer}});
     return count && (*count)["count"].get<std::int64_t>() != 0;
 }
@@ -102,8 +101,7 @@ std::vector<std::string> common_columns(const std::vector<std::string>& main_col
     return shared;
 }
 
-Status restore_user_data(Connection& connection, const std::string& old_copy_path,
-                         std::vector<std::string>* skipped) {
+Status restore_user_data(Connection& connection, const std::string& old_copy_path, std::vector<std::string>* skipped) {
     // Bound as the bytes the file system gave: SQLite hands them to open() unchanged.
     const std::string path = plain_file_name(old_copy_path);
     TRY(execute_write(connection, "ATTACH DATABASE ?1 AS olddb", {std::string_view(path)}));

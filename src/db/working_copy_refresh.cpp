@@ -38,13 +38,10 @@ Result<OldCopy> open_old_copy(const fs::path& working) {
     auto mode = query_single(connection, "PRAGMA journal_mode=DELETE", {}, {{"mode", ColumnKind::Text}});
     if (!mode) {
         switch (connection.last_error_code() & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return OldCopy{OldCopyKind::InUse, std::nullopt};
-        case SQLITE_NOTADB:
-            return OldCopy{OldCopyKind::NoDatabase, std::nullopt};
-        default:
-            return connection.with_system_reason(std::move(mode).error());
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED: return OldCopy{OldCopyKind::InUse, std::nullopt};
+            case SQLITE_NOTADB: return OldCopy{OldCopyKind::NoDatabase, std::nullopt};
+            default: return connection.with_system_reason(std::move(mode).error());
         }
     }
     if ((*mode)["mode"] != "delete") {
@@ -145,17 +142,16 @@ private:
         auto old = TRY(open_old_copy(files_.working));
         fault_point("old-copy-opened");
         switch (old.kind) {
-        case OldCopyKind::InUse:
-            write_diagnostic("[db] Cached DB is open in another program; the update waits for the next start");
-            return false;
-        case OldCopyKind::NoDatabase:
-            // Its bytes are kept, but never in place of a backup that holds a database.
-            if (!holds_database(files_.backup)) {
-                TRY(write_byte_copy(files_.working, files_.backup));
-            }
-            return true;
-        case OldCopyKind::Database:
-            break;
+            case OldCopyKind::InUse:
+                write_diagnostic("[db] Cached DB is open in another program; the update waits for the next start");
+                return false;
+            case OldCopyKind::NoDatabase:
+                // Its bytes are kept, but never in place of a backup that holds a database.
+                if (!holds_database(files_.backup)) {
+                    TRY(write_byte_copy(files_.working, files_.backup));
+                }
+                return true;
+            case OldCopyKind::Database: break;
         }
         if (file_exists(files_.userdata)) {
             write_diagnostic("[db] Update postponed: " + files_.userdata.string() +

@@ -35,8 +35,7 @@ public:
     CommandResult(nlohmann::json value) : Result<CommandAnswer>(CommandAnswer(std::move(value))) {}
     CommandResult(JsonText text) : Result<CommandAnswer>(CommandAnswer(std::move(text))) {}
     template <typename T>
-        requires std::is_constructible_v<CommandAnswer, T>
-    CommandResult(Result<T> outcome)
+    requires std::is_constructible_v<CommandAnswer, T> CommandResult(Result<T> outcome)
         : Result<CommandAnswer>(outcome ? Result<CommandAnswer>(CommandAnswer(outcome.release_value()))
                                         : Result<CommandAnswer>(std::move(outcome).error())) {}
 };

@@ -55,10 +55,14 @@ std::string quoted_text(const std::string& text) {
 std::string describe_json_value(const nlohmann::json& value) {
     switch (value.type()) {
         case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case nlohmann::json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-        case nlohmann::json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-        case nlohmann::json::value_t::number_float: return "floating point `" + describe_float(value.get<double>()) + "`";
+        case nlohmann::json::value_t::boolean:
+            return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+        case nlohmann::json::value_t::number_integer:
+            return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+        case nlohmann::json::value_t::number_unsigned:
+            return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+        case nlohmann::json::value_t::number_float:
+            return "floating point `" + describe_float(value.get<double>()) + "`";
         case nlohmann::json::value_t::string: return "string " + quoted_text(value.get<std::string>());
         case nlohmann::json::value_t::object: return "map";
         case nlohmann::json::value_t::array: return "sequence";

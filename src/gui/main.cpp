@@ -32,9 +32,10 @@ using namespace lectaria;
 // The bridge posts through WebKit's script message channel, which no
 // connect-src source governs; the app's own origin stands for it.
 std::string content_security_policy() {
-    return std::string("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-                       "img-src 'self' data:; font-src 'self' data:; object-src 'none'; base-uri 'none'; "
-                       "frame-ancestors 'none'; connect-src 'self' ipc: ") +
+    return std::string(
+               "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+               "img-src 'self' data:; font-src 'self' data:; object-src 'none'; base-uri 'none'; "
+               "frame-ancestors 'none'; connect-src 'self' ipc: ") +
            shell::kAppOrigin;
 }
 
@@ -83,8 +84,7 @@ int main() {
     CommandQueue commands;
     const ShellHandle handle = shell.handle();
 
-    shell.set_setup_hook(
-        [&](const ShellHandle& running) { return setup_application(states, folders, running); });
+    shell.set_setup_hook([&](const ShellHandle& running) { return setup_application(states, folders, running); });
     shell.set_command_handler([&](std::string name, nlohmann::json arguments, shell::Reply reply) {
         commands.push([&, name = std::move(name), arguments = std::move(arguments), reply = std::move(reply)] {
             reply.answer(registry.dispatch_command({states, handle}, {name, {&arguments}}));

@@ -7,16 +7,16 @@
 namespace lectaria {
 
 TestHooks::TestHooks(shell::Shell& shell, CommandQueue& commands) {
-    shell.add_plugin("plugin:test|emit", [handle = shell.handle()](const nlohmann::json& arguments,
-                                                                   const shell::Reply& reply) {
-        const auto event = shell::plugin_argument<std::string>(arguments, reply, "event", ParamKind::Text);
-        if (!event) {
-            return;
-        }
-        const nlohmann::json payload = arguments.value("payload", nlohmann::json());
-        std::thread([&] { handle.emit(*event, payload); }).join();
-        reply.resolve(nullptr);
-    });
+    shell.add_plugin(
+        "plugin:test|emit", [handle = shell.handle()](const nlohmann::json& arguments, const shell::Reply& reply) {
+            const auto event = shell::plugin_argument<std::string>(arguments, reply, "event", ParamKind::Text);
+            if (!event) {
+                return;
+            }
+            const nlohmann::json payload = arguments.value("payload", nlohmann::json());
+            std::thread([&] { handle.emit(*event, payload); }).join();
+            reply.resolve(nullptr);
+        });
     shell.add_plugin("plugin:test|hold", [this, &commands](const nlohmann::json&, const shell::Reply& reply) {
         {
             std::lock_guard<std::mutex> lock(mutex_);

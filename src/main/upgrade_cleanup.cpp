@@ -21,9 +21,7 @@ void remove_tree_quietly(const std::string& folder) {
     fs::remove_all(folder, ignored);
 }
 
-void run_through_sh_quietly(const std::string& command) {
-    (void)run_process({{"sh", "-c", command}, {}, true, false});
-}
+void run_through_sh_quietly(const std::string& command) { (void)run_process({{"sh", "-c", command}, {}, true, false}); }
 
 }  // namespace
 

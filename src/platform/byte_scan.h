@@ -25,7 +25,9 @@ inline std::uint64_t maybe_below(std::uint64_t word, unsigned char limit) {
     return (word - kOnes * limit) & ~word & kHighBits;
 }
 
-inline std::uint64_t maybe_equal(std::uint64_t word, unsigned char byte) { return maybe_below(word ^ (kOnes * byte), 1); }
+inline std::uint64_t maybe_equal(std::uint64_t word, unsigned char byte) {
+    return maybe_below(word ^ (kOnes * byte), 1);
+}
 
 }  // namespace byte_scan
 

@@ -23,7 +23,8 @@ public:
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
         Guard(Guard&& other) noexcept
-            : owner_(std::exchange(other.owner_, nullptr)), lock_(std::move(other.lock_)),
+            : owner_(std::exchange(other.owner_, nullptr)),
+              lock_(std::move(other.lock_)),
               exceptions_at_entry_(other.exceptions_at_entry_) {}
         Guard& operator=(Guard&&) = delete;
         ~Guard() {

@@ -16,7 +16,7 @@ typedef struct _GDataInputStream GDataInputStream;
 namespace lectaria {
 
 struct ProcessOptions {
-    std::vector<std::string> argv;                  // argv[0] is looked up on PATH
+    std::vector<std::string> argv;                   // argv[0] is looked up on PATH
     std::map<std::string, std::string> environment;  // added to (or replacing in) the inherited environment
     bool capture_output = true;                      // stdout and stderr merged into one pipe
     bool pipe_stdin = false;
@@ -29,8 +29,8 @@ struct ProcessOptions {
 
 struct ExitStatus {
     bool exited_normally = false;
-    int code = -1;    // exit code when exited_normally
-    int signal = 0;   // terminating signal otherwise
+    int code = -1;   // exit code when exited_normally
+    int signal = 0;  // terminating signal otherwise
     bool success() const { return exited_normally && code == 0; }
 };
 

@@ -67,11 +67,11 @@ using Status = Result<void>;
 // (which must return a Result or an Error), otherwise yields the value.
 // `__extension__` keeps -Wpedantic quiet about the statement expression, which
 // GCC and Clang both support.
-#define TRY(expression)                                          \
-    __extension__({                                              \
-        auto try_result_ = (expression);                         \
-        if (!try_result_) {                                      \
-            return std::move(try_result_).error();               \
-        }                                                        \
-        try_result_.release_value();                             \
+#define TRY(expression)                            \
+    __extension__({                                \
+        auto try_result_ = (expression);           \
+        if (!try_result_) {                        \
+            return std::move(try_result_).error(); \
+        }                                          \
+        try_result_.release_value();               \
     })

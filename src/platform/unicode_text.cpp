@@ -17,8 +17,7 @@ bool is_letter_or_digit(char32_t code_point) {
         return true;
     }
     const auto category = u_charType(c);
-    return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
-           category == U_OTHER_NUMBER;
+    return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
 }
 
 char32_t next_code_point(std::string_view text, std::size_t& offset) {

@@ -25,11 +25,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
             }
             return TRUE;
         }
-        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-        default:
-            return FALSE;
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: webkit_policy_decision_ignore(decision); return TRUE;
+        default: return FALSE;
     }
 }
 
@@ -43,9 +40,9 @@ gboolean deny_permission(WebKitWebView*, WebKitPermissionRequest* request, gpoin
 constexpr guint kWebProcessMemoryLimitMiB = 256;
 
 WebKitWebContext* create_web_context(const ShellConfig& config) {
-    g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
-        "base-data-directory", config.web_view_data_folder.c_str(), "base-cache-directory",
-        config.web_view_cache_folder.c_str(), nullptr);
+    g_autoptr(WebKitWebsiteDataManager) data =
+        webkit_website_data_manager_new("base-data-directory", config.web_view_data_folder.c_str(),
+                                        "base-cache-directory", config.web_view_cache_folder.c_str(), nullptr);
     g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(memory, kWebProcessMemoryLimitMiB);
     auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,

@@ -63,9 +63,9 @@ void register_asset_scheme(WebKitWebContext* context, std::string content_securi
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     // A secure context, as an https page would be (the clipboard needs it).
     webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
-    webkit_web_context_register_uri_scheme(
-        context, kAppScheme, serve_asset, new std::string(std::move(content_security_policy)),
-        [](gpointer data) { delete static_cast<std::string*>(data); });
+    webkit_web_context_register_uri_scheme(context, kAppScheme, serve_asset,
+                                           new std::string(std::move(content_security_policy)),
+                                           [](gpointer data) { delete static_cast<std::string*>(data); });
 }
 
 }  // namespace lectaria::shell

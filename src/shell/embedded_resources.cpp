@@ -20,8 +20,8 @@ GResource* page_resource() { return lectaria_page_get_resource(); }
 
 std::string shell_script(const char* name) {
     const std::string path = std::string(kShellPrefix) + name;
-    g_autoptr(GBytes) bytes = g_resource_lookup_data(lectaria_shell_get_resource(), path.c_str(),
-                                                     G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    g_autoptr(GBytes) bytes =
+        g_resource_lookup_data(lectaria_shell_get_resource(), path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (bytes == nullptr) {
         // Compiled in by the build: its absence is a build fault, not a runtime condition.
         throw std::logic_error("missing embedded script " + path);
@@ -32,9 +32,8 @@ std::string shell_script(const char* name) {
 }
 
 GdkPixbuf* window_icon() {
-    g_autoptr(GInputStream) stream = g_resource_open_stream(lectaria_shell_get_resource(),
-                                                  "/org/lectaria/Lectaria/shell/16x16.png",
-                                                  G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    g_autoptr(GInputStream) stream = g_resource_open_stream(
+        lectaria_shell_get_resource(), "/org/lectaria/Lectaria/shell/16x16.png", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (stream == nullptr) {
         return nullptr;
     }

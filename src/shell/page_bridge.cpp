@@ -20,8 +20,8 @@ void add_top_frame_script(WebKitUserContentManager* manager, const std::string& 
     g_autoptr(WebKitUserScript) script =
         world != nullptr
             ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               app_page_patterns(), nullptr)
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, app_page_patterns(),
+                                               nullptr)
             : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_page_patterns(), nullptr);
     webkit_user_content_manager_add_script(manager, script);
@@ -89,9 +89,9 @@ void post_to_page(WebKitWebView* view, const char* type, const std::string& deta
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "type", "s", type);
     g_variant_dict_insert(&arguments, "detail", "s", detail.c_str());
-    webkit_web_view_call_async_javascript_function(
-        view, "document.dispatchEvent(new CustomEvent(type, { detail }));", -1, g_variant_dict_end(&arguments),
-        kBridgeWorld, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_call_async_javascript_function(view, "document.dispatchEvent(new CustomEvent(type, { detail }));",
+                                                   -1, g_variant_dict_end(&arguments), kBridgeWorld, nullptr, nullptr,
+                                                   nullptr, nullptr);
 }
 
 }  // namespace lectaria::shell

@@ -88,8 +88,7 @@ Shell::Shell(ShellConfig config) : state_(std::make_unique<ShellState>(std::move
     add_event_plugin(state_->bridge, state_->events);
     add_url_opener(state_->bridge);
     g_signal_connect(state_->application.get(), "activate", G_CALLBACK(start), state_.get());
-    g_signal_connect(state_->application.get(), "shutdown",
-                     G_CALLBACK(+[](GApplication*, gpointer data) {
+    g_signal_connect(state_->application.get(), "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) {
                          static_cast<ShellState*>(data)->run_event(RunEvent::Exit);
                      }),
                      state_.get());

@@ -48,7 +48,8 @@ void add_url_opener(PageBridge& bridge) {
         if (!address) {
             return;
         }
-        const auto program = plugin_argument<std::optional<std::string>>(arguments, reply, "with", ParamKind::OptionalText);
+        const auto program =
+            plugin_argument<std::optional<std::string>>(arguments, reply, "with", ParamKind::OptionalText);
         if (!program) {
             return;
         }

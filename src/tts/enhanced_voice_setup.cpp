@@ -9,9 +9,9 @@
 
 #include "platform/diagnostics.h"
 #include "platform/process.h"
-#include "tts/quiet_run.h"
 #include "platform/unicode_text.h"
 #include "tts/background_thread.h"
+#include "tts/quiet_run.h"
 #include "tts/tts_folders.h"
 #include "tts/voice_server.h"
 
@@ -93,8 +93,7 @@ Status run_enhanced_voice_setup(const ShellHandle& shell) {
     send_progress(shell, "installing", kInstallingText, 15);
     // Binary wheels only: no package's build script runs on the user's machine.
     ProcessOptions pip;
-    pip.argv = {voice_env_pip(), "install", "--only-binary=:all:", "--progress-bar", "off", "piper-tts",
-                "onnxruntime"};
+    pip.argv = {voice_env_pip(), "install", "--only-binary=:all:", "--progress-bar", "off", "piper-tts", "onnxruntime"};
     pip.separate_error = true;
     auto installer = Process::start(pip);
     if (!installer) {
@@ -137,15 +136,15 @@ Result<nlohmann::json> setup_enhanced_voices(TtsState& tts, const ShellHandle& s
     if (tts.setup_running->exchange(true)) {
         return setting_up;
     }
-    start_detached_thread([shell, server = tts.server_process, starting = tts.server_start,
-                           running = tts.setup_running] {
-        if (const Status outcome = run_enhanced_voice_setup(shell); outcome) {
-            start_server_into_slot(*server, *starting);
-        } else {
-            write_diagnostic("[tts] enhanced-voices setup failed: " + outcome.error().text);
-        }
-        running->store(false);
-    });
+    start_detached_thread(
+        [shell, server = tts.server_process, starting = tts.server_start, running = tts.setup_running] {
+            if (const Status outcome = run_enhanced_voice_setup(shell); outcome) {
+                start_server_into_slot(*server, *starting);
+            } else {
+                write_diagnostic("[tts] enhanced-voices setup failed: " + outcome.error().text);
+            }
+            running->store(false);
+        });
     return setting_up;
 }
 

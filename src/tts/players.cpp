@@ -84,7 +84,7 @@ void end_reading(const PlayerLink& link) {
 }  // namespace
 
 PlayerLink PlayerLink::of(const TtsState& tts, std::uint64_t generation) {
-    return {tts.stop_requested, tts.paused_flag,   tts.reading_flag,     tts.playback_process,
+    return {tts.stop_requested, tts.paused_flag,        tts.reading_flag, tts.playback_process,
             tts.jump_to_verse,  tts.reading_generation, generation};
 }
 

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/process.h"
-#include "tts/quiet_run.h"
 #include "tts/chunking.h"
+#include "tts/quiet_run.h"
 #include "tts/tts_folders.h"
 #include "tts/voice_server.h"
 
@@ -63,8 +63,22 @@ std::vector<std::string> synthesize_request(const char* connect_timeout, const s
     const std::string body = nlohmann::ordered_json{{"text", text}, {"voice", voice}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
     // "-f": an error page is no audio, whatever its length.
-    return {"curl", "-sN", "-f", "--connect-timeout", connect_timeout, "--max-time", "30", "-X", "POST",
-            voice_server_url("/synthesize"), "-H", "Content-Type: application/json", "-d", body, "-o", file};
+    return {"curl",
+            "-sN",
+            "-f",
+            "--connect-timeout",
+            connect_timeout,
+            "--max-time",
+            "30",
+            "-X",
+            "POST",
+            voice_server_url("/synthesize"),
+            "-H",
+            "Content-Type: application/json",
+            "-d",
+            body,
+            "-o",
+            file};
 }
 
 void choose_engine(TtsState& tts) {

@@ -19,7 +19,8 @@ CommandResult null_or_error(Status status) {
 
 void register_tts_commands(CommandRegistry& registry) {
     registry.add("read_aloud", [](const Invocation& in) {
-        return null_or_error(read_aloud(in.text("text"), in.optional_float("rate"), in.optional_text("voice"), *in.tts()));
+        return null_or_error(
+            read_aloud(in.text("text"), in.optional_float("rate"), in.optional_text("voice"), *in.tts()));
     });
     registry.add("read_aloud_verses", [](const Invocation& in) {
         return null_or_error(read_aloud_verses(in.verses("verses"), in.optional_float("rate"),

@@ -47,9 +47,7 @@ std::string unusable(const std::string& folder, const std::string& why) {
 }
 
 // A real folder (not a link) of this user: what may be written into and removed.
-bool is_own_real_folder(const struct stat& info) {
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid();
-}
+bool is_own_real_folder(const struct stat& info) { return S_ISDIR(info.st_mode) && info.st_uid == geteuid(); }
 
 }  // namespace
 

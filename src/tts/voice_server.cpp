@@ -5,8 +5,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/executable_path.h"
 #include "platform/diagnostics.h"
+#include "platform/executable_path.h"
 #include "platform/tcp_probe.h"
 #include "platform/unicode_text.h"
 #include "tts/quiet_run.h"

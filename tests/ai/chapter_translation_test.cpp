@@ -39,9 +39,8 @@ json alma_40_answer(bool from_cache, int translated) {
     json entries = json::array();
     for (int n = 1; n <= 25; ++n) {
         const std::string text = testing::alma_40_verse_text(n);
-        entries.push_back({{"translated_text", n <= translated ? upper(text) : text},
-                           {"verse_id", 999 + n},
-                           {"verse_number", n}});
+        entries.push_back(
+            {{"translated_text", n <= translated ? upper(text) : text}, {"verse_id", 999 + n}, {"verse_number", n}});
     }
     return {{"from_cache", from_cache}, {"translations", entries}};
 }
@@ -70,8 +69,8 @@ TEST_F(TranslationTest, TwentyVersesPerCallThenTheCache) {
 }
 
 TEST_F(TranslationTest, AVerseTheEngineLeftOutIsAskedForAgain) {
-    FakeEngine engine(json{{"/api/generate",
-                        {{{"body", json{{"response", "[1] UNO\n[3] TRES"}}.dump()}}, {{"echo_verses", true}}}}});
+    FakeEngine engine(
+        json{{"/api/generate", {{{"body", json{{"response", "[1] UNO\n[3] TRES"}}.dump()}}, {{"echo_verses", true}}}}});
     const json first = translate();
     EXPECT_EQ(first["translations"][0]["translated_text"], "UNO");
     EXPECT_EQ(first["translations"][1]["translated_text"], testing::alma_40_verse_text(2));
@@ -95,8 +94,8 @@ TEST_F(TranslationTest, LanguagesAreCheckedBeforeAnyRequest) {
                   text);
     }
     EXPECT_TRUE(engine.requests().empty());
-    for (const char* language :
-         {"Spanish", "French", "Portuguese", "German", "Italian", "Chinese", "Korean", "Japanese", "Russian", "Arabic"}) {
+    for (const char* language : {"Spanish", "French", "Portuguese", "German", "Italian", "Chinese", "Korean",
+                                 "Japanese", "Russian", "Arabic"}) {
         EXPECT_EQ(translate(language)["from_cache"], false) << language;
     }
 }
@@ -108,8 +107,9 @@ TEST_F(TranslationTest, Failures) {
                   "No verses found for this chapter");
         EXPECT_TRUE(engine.requests().empty());
     }
-    for (const std::string& body : {std::string(R"({"response":"Lo siento, no puedo."})"),
-                                    std::string(R"({"response":"[30] fuera del lote"})"), std::string(R"({"done":1})")}) {
+    for (const std::string& body :
+         {std::string(R"({"response":"Lo siento, no puedo."})"), std::string(R"({"response":"[30] fuera del lote"})"),
+          std::string(R"({"done":1})")}) {
         SCOPED_TRACE(body);
         FakeEngine engine(json{{"/api/generate", {{{"body", body}}}}});
         EXPECT_EQ(h.error("translate_chapter", {{"book", "Alma"}, {"chapter", 40}, {"targetLanguage", "German"}}),
@@ -131,8 +131,9 @@ TEST_F(TranslationTest, APoisonedLockFailsBeforeAnyRequest) {
 
 // A failed cache write costs only a later request; the answer still carries the translation.
 TEST_F(TranslationTest, ACacheWriteThatFailsIsReportedAndSkipped) {
-    testing::exec_on(h, "CREATE TRIGGER no_cache BEFORE INSERT ON translation_cache "
-                        "WHEN NEW.verse_id = 1001 BEGIN SELECT RAISE(ABORT, 'cache refused'); END;");
+    testing::exec_on(h,
+                     "CREATE TRIGGER no_cache BEFORE INSERT ON translation_cache "
+                     "WHEN NEW.verse_id = 1001 BEGIN SELECT RAISE(ABORT, 'cache refused'); END;");
     FakeEngine engine(kEcho);
     ::testing::internal::CaptureStderr();
     const json first = translate();

@@ -41,7 +41,8 @@ TEST_F(EngineClientTest, FailureTextsInTheirOrder) {
          {{"body", R"({"error":"please try pulling"})"}},
          "The Mistral 7B model isn't installed yet. Set it up from the Scripture Assistant."},
         {"Not Found in other case", {{"body", R"({"error":"Not Found"})"}}, "AI engine error: Not Found"},
-        {"other error", {{"status", 500}, {"body", R"({"error":"out of memory \"here\""})"}},
+        {"other error",
+         {{"status", 500}, {"body", R"({"error":"out of memory \"here\""})"}},
          "AI engine error: out of memory \"here\""},
     };
     for (const auto& c : cases) {
@@ -166,9 +167,8 @@ std::vector<std::string> command_line(int pid) {
 TEST_F(EngineClientTest, ThePromptNeverShowsInTheProcessList) {
     testing::Gate gate;
     FakeEngine engine(generate_answer({{"wait_for_file", gate.path()}, {"body", R"({"response":"ok"})"}}));
-    auto reply = std::async(std::launch::async, [] {
-        return ollama_generate(generation_request("my private sorrow", kQuestionOptions));
-    });
+    auto reply = std::async(std::launch::async,
+                            [] { return ollama_generate(generation_request("my private sorrow", kQuestionOptions)); });
     ASSERT_TRUE(testing::eventually([&] { return !engine.requests().empty(); }));
     std::vector<int> curls;
     for (const auto& child : testing::child_processes()) {
@@ -178,8 +178,8 @@ TEST_F(EngineClientTest, ThePromptNeverShowsInTheProcessList) {
     }
     ASSERT_EQ(curls.size(), 1u);
     EXPECT_EQ(command_line(curls[0]),
-              (std::vector<std::string>{"curl", "-s", "--connect-timeout", "5", "--max-time", "120",
-                                        "--max-filesize", "67108864", "-X", "POST",
+              (std::vector<std::string>{"curl", "-s", "--connect-timeout", "5", "--max-time", "120", "--max-filesize",
+                                        "67108864", "-X", "POST",
                                         "http://localhost:" + std::to_string(engine.port()) + "/api/generate", "-H",
                                         "Content-Type: application/json", "--data-binary", "@-"}));
     gate.open();

@@ -49,17 +49,29 @@ TEST_F(EngineControlTest, StatusAndInstalledChecksByWhatAnswersOnThePort) {
     const json not_available = {{"available", false}, {"models", json::array()}};
     const json conflict = {{"available", false}, {"models", json::array()}, {"port_conflict", true}};
     const std::vector<Case> cases = {
-        {"nothing listening", std::nullopt, not_available,
+        {"nothing listening",
+         std::nullopt,
+         not_available,
          {{"installed", false}, {"running", false}, {"port_conflict", false}}},
-        {"the engine", kTagsWithModel, {{"available", true}, {"models", {{{"name", "mistral:7b"}}}}},
+        {"the engine",
+         kTagsWithModel,
+         {{"available", true}, {"models", {{{"name", "mistral:7b"}}}}},
          {{"installed", false}, {"running", true}, {"port_conflict", false}}},
-        {"the engine with models null", json{{"/api/tags", {{{"body", R"({"models":null})"}}}}},
-         {{"available", true}, {"models", nullptr}}, {{"installed", false}, {"running", true}, {"port_conflict", false}}},
-        {"an HTTP server answering text", json{{"/api/tags", {{{"body", "<html>hello</html>"}}}}}, conflict,
+        {"the engine with models null",
+         json{{"/api/tags", {{{"body", R"({"models":null})"}}}}},
+         {{"available", true}, {"models", nullptr}},
+         {{"installed", false}, {"running", true}, {"port_conflict", false}}},
+        {"an HTTP server answering text",
+         json{{"/api/tags", {{{"body", "<html>hello</html>"}}}}},
+         conflict,
          {{"installed", false}, {"running", false}, {"port_conflict", true}}},
-        {"an HTTP server answering JSON without models", json{{"/api/tags", {{{"body", R"({"tags":[]})"}}}}},
-         conflict, {{"installed", false}, {"running", false}, {"port_conflict", true}}},
-        {"a listener that is not HTTP", json{{"garbage", "SSH-2.0-garbage\r\n"}}, not_available,
+        {"an HTTP server answering JSON without models",
+         json{{"/api/tags", {{{"body", R"({"tags":[]})"}}}}},
+         conflict,
+         {{"installed", false}, {"running", false}, {"port_conflict", true}}},
+        {"a listener that is not HTTP",
+         json{{"garbage", "SSH-2.0-garbage\r\n"}},
+         not_available,
          {{"installed", false}, {"running", false}, {"port_conflict", true}}},
     };
     for (const auto& c : cases) {
@@ -140,7 +152,7 @@ TEST_F(EngineControlTest, StartWaitsForAnEngineThatComesUp) {
     testing::point_engine_at(port);
     testing::write_file(engine_files / "script.json", kTagsWithModel.dump());
     install_engine_program("sleep 1\nexec " + testing::fake_engine_command(port, engine_files / "script.json",
-                                                                            engine_files / "requests.log"));
+                                                                           engine_files / "requests.log"));
     EXPECT_EQ(h.value("start_ollama"), json({{"status", "started"}}));
     EXPECT_EQ(testing::read_file(folder / "arguments"), "serve\n");
     // Left running, and reaped once it ends.

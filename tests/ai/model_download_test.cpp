@@ -25,9 +25,7 @@ json event(std::uint64_t completed, const std::string& message, std::int64_t per
 
 const std::string kInterrupted = "Download interrupted. Check your internet connection and try again.";
 
-bool is_last_event(const json& payload) {
-    return payload["status"] == "error" || payload["message"] == "Model ready!";
-}
+bool is_last_event(const json& payload) { return payload["status"] == "error" || payload["message"] == "Model ready!"; }
 
 json pull_script(std::vector<json> answers) { return {{"/api/pull", std::move(answers)}}; }
 
@@ -59,11 +57,12 @@ protected:
 };
 
 TEST_F(ModelDownloadTest, AStreamThatEndsInSuccess) {
-    FakeEngine engine(pull_script({{{"lines",
-                                     {R"({"status":"pulling manifest"})",
-                                      R"({"status":"downloading","digest":"sha256:1","completed":1572864,"total":4194304})",
-                                      R"({"status":"downloading","digest":"sha256:1","completed":1572864,"total":4194304})",
-                                      R"({"status":"success"})"}}}}));
+    FakeEngine engine(
+        pull_script({{{"lines",
+                       {R"({"status":"pulling manifest"})",
+                        R"({"status":"downloading","digest":"sha256:1","completed":1572864,"total":4194304})",
+                        R"({"status":"downloading","digest":"sha256:1","completed":1572864,"total":4194304})",
+                        R"({"status":"success"})"}}}}));
     EXPECT_EQ(pull("mistral:7b"), json({{"model", "mistral:7b"}, {"status", "pulling"}}));
     EXPECT_EQ(download_events(), (std::vector<json>{
                                      event(0, "pulling manifest", 0, "pulling manifest", 0),
@@ -93,7 +92,8 @@ TEST_F(ModelDownloadTest, EndingsThatAreNotSuccess) {
         {"ends cleanly without success",
          {{"lines", {R"({"status":"verifying"})"}}},
          {event(0, "verifying", 0, "verifying", 0), event(0, kInterrupted, 0, "error", 0)}},
-        {"an error status with an error body", {{"status", 500}, {"body", "upstream gone"}},
+        {"an error status with an error body",
+         {{"status", 500}, {"body", "upstream gone"}},
          {event(0, kInterrupted, 0, "error", 0)}},
         {"nothing listening", nullptr, {event(0, kInterrupted, 0, "error", 0)}},
     };
@@ -168,10 +168,10 @@ TEST_F(ModelDownloadTest, OneDownloadAtATime) {
 
 TEST_F(ModelDownloadTest, ModelNames) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {std::string(64, 'a'), true}, {std::string(65, 'a'), false},
+        {std::string(64, 'a'), true},  {std::string(65, 'a'), false},
         {"mistral:7b", true},          {"a b", false},
         {"library/mistral", false},    {"", true},
-        {"mod\xc3\xa8le_1.2-x", true},  {std::string(32, '\xc3') /* invalid UTF-8 */, false},
+        {"mod\xc3\xa8le_1.2-x", true}, {std::string(32, '\xc3') /* invalid UTF-8 */, false},
         {"\xe2\x85\xa0", true},        {"a;b", false},
     };
     const ShellHandle shell(recorder);

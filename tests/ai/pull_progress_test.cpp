@@ -62,12 +62,8 @@ TEST(PullProgress, EventsPerLine) {
          {R"({"status":"a","completed":50,"total":100})", "", "not json", "{\"status\":\"\xff\"}",
           R"({"status":"a","completed":50,"total":100})"},
          {event(50, "a \u2014 0 / 0 MB", 50, "a", 100)}},
-        {"a JSON value that is no object is an empty status",
-         {"[1]"},
-         {event(0, "", 0, "", 0)}},
-        {"a status that is not a text is empty",
-         {R"({"status":5})"},
-         {event(0, "", 0, "", 0)}},
+        {"a JSON value that is no object is an empty status", {"[1]"}, {event(0, "", 0, "", 0)}},
+        {"a status that is not a text is empty", {R"({"status":5})"}, {event(0, "", 0, "", 0)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

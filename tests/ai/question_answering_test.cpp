@@ -3,8 +3,8 @@
 #include <chrono>
 #include <future>
 #include <set>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,10 +48,9 @@ protected:
 
 TEST_F(QuestionTest, TheOpenChapterComesFirstAndNothingRepeats) {
     FakeEngine engine(kAnswers);
-    const json answer = h.value("ai_query", {{"prompt", "faith and hope"},
-                                             {"contextBook", "Alma"},
-                                             {"contextChapter", 40},
-                                             {"model", "llama3:70b"}});
+    const json answer = h.value(
+        "ai_query",
+        {{"prompt", "faith and hope"}, {"contextBook", "Alma"}, {"contextChapter", 40}, {"model", "llama3:70b"}});
     const auto lines = context_lines(engine, "faith and hope");
     ASSERT_GE(lines.size(), 20u);
     for (int n = 1; n <= 20; ++n) {
@@ -77,18 +76,18 @@ TEST_F(QuestionTest, ContextByWhatThePageSends) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"no book: anywhere, at most six", {{"prompt", "condemn the world"}, {"contextChapter", 3}},
+        {"no book: anywhere, at most six",
+         {{"prompt", "condemn the world"}, {"contextChapter", 3}},
          {": For God sent not his Son into the world to condemn the world."}},
-        {"a book that does not exist", {{"prompt", "condemn"}, {"contextBook", "Hezekiah"}, {"contextChapter", 1}},
+        {"a book that does not exist",
+         {{"prompt", "condemn"}, {"contextBook", "Hezekiah"}, {"contextChapter", 1}},
          {": For God sent not his Son into the world to condemn the world."}},
         {"a question that matches nothing, with a chapter",
          {{"prompt", "particle zebra"}, {"contextBook", "Alma"}, {"contextChapter", 32}},
          {"Alma 32:21: And now as I said concerning faith, faith is not to have a perfect knowledge of things.",
           "Alma 32:27: But behold, if ye will awake and arouse your faculties, to exercise a particle of faith."}},
         {"an empty question", {{"prompt", ""}}, {}},
-        {"only words after the tenth are ignored",
-         {{"prompt", "a b c d e f g h i j condemn"}},
-         {}},
+        {"only words after the tenth are ignored", {{"prompt", "a b c d e f g h i j condemn"}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,8 +118,8 @@ TEST_F(QuestionTest, AFailingStepAddsNothing) {
     testing::exec_on(h, "UPDATE verses SET reference = 5 WHERE id = 6");  // John 3:17, found by "condemn"
     FakeEngine engine(kAnswers);
     EXPECT_EQ(h.value("ai_query", {{"prompt", "condemn"}})["context_verses_used"], 0);
-    EXPECT_EQ(h.value("ai_query", {{"prompt", "condemn"}, {"contextBook", "Alma"}, {"contextChapter", 32}})
-                  ["context_verses_used"],
+    EXPECT_EQ(h.value("ai_query",
+                      {{"prompt", "condemn"}, {"contextBook", "Alma"}, {"contextChapter", 32}})["context_verses_used"],
               2);
     EXPECT_EQ(engine.bodies("/api/generate").size(), 2u);
 }

@@ -64,10 +64,10 @@ TEST_F(ExplanationTest, RelatedPassagesAreFiveMatchesOtherThanTheVerse) {
     FakeEngine engine(kAnswers);
     h.value("ai_explain", {{"verseId", 1009}});
     const std::string prompt = engine.bodies("/api/generate").at(0)["prompt"];
-    const std::string surrounding = "\n\nSurrounding verses:\nv8: " + testing::alma_40_verse_text(8) + "\nv9: " +
-                                    testing::alma_40_verse_text(9) + "\nv11: " + testing::alma_40_verse_text(11) +
-                                    "\nv12: " + testing::alma_40_verse_text(12) +
-                                    "\n\nRelated passages from other lectaria:\n";
+    const std::string surrounding =
+        "\n\nSurrounding verses:\nv8: " + testing::alma_40_verse_text(8) + "\nv9: " + testing::alma_40_verse_text(9) +
+        "\nv11: " + testing::alma_40_verse_text(11) + "\nv12: " + testing::alma_40_verse_text(12) +
+        "\n\nRelated passages from other lectaria:\n";
     const auto related_at = prompt.find(surrounding);
     ASSERT_NE(related_at, std::string::npos) << prompt;
     std::string related = prompt.substr(related_at + surrounding.size());
@@ -90,8 +90,9 @@ TEST_F(ExplanationTest, Answer) {
     EXPECT_EQ(h.value("ai_explain", {{"verseId", 6}}), json({{"book_title", "John"},
                                                              {"explanation", "A hopeful word."},
                                                              {"verse_reference", ""},
-                                                             {"verse_text", "For God sent not his Son into the world "
-                                                                            "to condemn the world."}}));
+                                                             {"verse_text",
+                                                              "For God sent not his Son into the world "
+                                                              "to condemn the world."}}));
 }
 
 TEST_F(ExplanationTest, Failures) {

@@ -58,7 +58,9 @@ const std::vector<AnswerCase>& content_cases() {
         {"search rare word", "search_lectaria", {{"q", "gadianton"}}},
         {"search common word", "search_lectaria", {{"q", "lord"}}},
         {"search three words", "search_lectaria", {{"q", "faith hope charity"}}},
-        {"search one volume, paged", "search_lectaria", {{"q", "faith"}, {"volume", "bom"}, {"limit", 5}, {"offset", 10}}},
+        {"search one volume, paged",
+         "search_lectaria",
+         {{"q", "faith"}, {"volume", "bom"}, {"limit", 5}, {"offset", 10}}},
         {"search with an ampersand", "search_lectaria", {{"q", "faith & works"}}},
         {"search with quotes and a star", "search_lectaria", {{"q", "\"holy ghost\" bapti*"}}},
         {"search nothing", "search_lectaria", {{"q", ""}}},
@@ -101,14 +103,16 @@ std::string answer_text(const CommandHarness& h, const AnswerCase& c) {
 
 // On Alma 32:21 and 22, with texts that need escaping; stored through the commands.
 void add_study_data(const CommandHarness& h) {
-    const auto verse = h.value("get_verse", {{"book", "Alma"}, {"chapter", 32}, {"verse", 21}})["id"].get<std::int64_t>();
+    const auto verse =
+        h.value("get_verse", {{"book", "Alma"}, {"chapter", 32}, {"verse", 21}})["id"].get<std::int64_t>();
     h.value("add_highlight", {{"verseId", verse}, {"color", "gold"}});
     h.value("add_highlight", {{"verseId", verse + 1},
                               {"color", "sky"},
                               {"startOffset", 4},
                               {"endOffset", 11},
                               {"highlightedText", "faith \"is\""}});
-    h.value("add_note", {{"verseId", verse}, {"text", std::string("a \"quoted\" \\ line\nand\ta tab \x01 ") + "\u2727 \U0001F54A"}});
+    h.value("add_note", {{"verseId", verse},
+                         {"text", std::string("a \"quoted\" \\ line\nand\ta tab \x01 ") + "\u2727 \U0001F54A"}});
     h.value("save_reading_progress", {{"volumeAbbr", "BOOK OF MORMON"}, {"bookTitle", "Alma"}, {"chapter", 32}});
     h.value("set_setting", {{"key", "fontSize"}, {"value", "20"}});
 }

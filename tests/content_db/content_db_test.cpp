@@ -31,7 +31,8 @@ protected:
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                if (i > 0) out += '|';
+                if (i > 0)
+                    out += '|';
                 out += text ? text : "NULL";
             }
             out += '\n';
@@ -122,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Library, BookTitles,
                          ::testing::Values(std::tuple{"Philemon", "nt", 1}, std::tuple{"Psalms", "ot", 150},
                                            std::tuple{"Song of Solomon", "ot", 8},
                                            std::tuple{"Doctrine and Covenants", "dc", 138},
-                                           std::tuple{"Alma", "bom", 63},
-                                           std::tuple{"Articles of Faith", "pgp", 1}));
+                                           std::tuple{"Alma", "bom", 63}, std::tuple{"Articles of Faith", "pgp", 1}));
 
 class DailyVerseReference : public ContentDb, public ::testing::WithParamInterface<const char*> {};
 
@@ -134,9 +134,9 @@ TEST_P(DailyVerseReference, FindsExactlyOneVerse) {
 INSTANTIATE_TEST_SUITE_P(Home, DailyVerseReference,
                          ::testing::Values("John 3:16", "Alma 32:21", "1 Nephi 3:7", "Proverbs 3:5", "Psalms 23:1",
                                            "Matthew 11:28", "Moroni 10:4", "2 Nephi 2:25", "Philippians 4:13",
-                                           "Joshua 1:9", "Isaiah 40:31", "Romans 8:28", "Jeremiah 29:11",
-                                           "Mosiah 2:17", "Doctrine and Covenants 6:36", "Ether 12:27",
-                                           "Matthew 5:16", "Psalms 46:1", "Joshua 24:15", "3 Nephi 11:11"));
+                                           "Joshua 1:9", "Isaiah 40:31", "Romans 8:28", "Jeremiah 29:11", "Mosiah 2:17",
+                                           "Doctrine and Covenants 6:36", "Ether 12:27", "Matthew 5:16", "Psalms 46:1",
+                                           "Joshua 24:15", "3 Nephi 11:11"));
 
 TEST_F(ContentDb, AlmaThirtyTwoTwentyOneIsTheVerseOnFaith) {
     EXPECT_EQ(rows("SELECT b.title, c.chapter_number, v.verse_number, instr(v.text, 'faith') > 0 FROM verses v "

@@ -1,8 +1,7 @@
 #include "db/connection.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -19,8 +18,9 @@ using testing::open_or_fail;
 class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        exec_or_fail(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, note TEXT, score REAL);"
-                         "INSERT INTO t VALUES (1, 'one', NULL, 1.5), (2, NULL, 'x', NULL), (3, 'bad', 'y', 2);");
+        exec_or_fail(db,
+                     "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, note TEXT, score REAL);"
+                     "INSERT INTO t VALUES (1, 'one', NULL, 1.5), (2, NULL, 'x', NULL), (3, 'bad', 'y', 2);");
         exec_or_fail(db, "UPDATE t SET name = CAST(x'41ff42' AS TEXT) WHERE id = 3");
     }
     testing::TempFolder folder;
@@ -41,11 +41,14 @@ TEST_F(ConnectionTest, ReadErrorsFailTheWholeQueryWithTheirTexts) {
         const char* expected;
     };
     const Case cases[] = {
-        {"SELECT id, name AS book_title FROM t ORDER BY id", {},
+        {"SELECT id, name AS book_title FROM t ORDER BY id",
+         {},
          "Invalid column type Null at index: 1, name: book_title"},
-        {"SELECT id, name FROM t WHERE id = 3", {},
+        {"SELECT id, name FROM t WHERE id = 3",
+         {},
          "Conversion error from type Text at index: 1, invalid utf-8 sequence of 1 bytes from index 1"},
-        {"SELECT id, name FROM t WHERE id = ?1", {std::int64_t{1}, std::int64_t{2}},
+        {"SELECT id, name FROM t WHERE id = ?1",
+         {std::int64_t{1}, std::int64_t{2}},
          "Wrong number of parameters passed to query. Got 2, needed 1"},
         {"SELECT id, nosuch FROM t", {}, "no such column: nosuch in SELECT id, nosuch FROM t at offset 11"},
         {"SELECT id, name FROM t WHERE id = 99", {}, "Query returned no rows"},

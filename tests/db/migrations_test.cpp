@@ -52,18 +52,20 @@ TEST_F(MigrationsTest, NewDatabaseGetsEveryTableAndVersion) {
 }
 
 TEST_F(MigrationsTest, ExistingOffsetColumnCountsAsAdded) {
-    exec_or_fail(db, "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER);"
-                     "INSERT INTO schema_migrations (version) VALUES (1), (2), (3);"
-                     "CREATE TABLE highlights (id INTEGER PRIMARY KEY AUTOINCREMENT, verse_id INTEGER NOT NULL,"
-                     " color TEXT NOT NULL DEFAULT 'gold', created_at INTEGER, start_offset INTEGER);");
+    exec_or_fail(db,
+                 "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER);"
+                 "INSERT INTO schema_migrations (version) VALUES (1), (2), (3);"
+                 "CREATE TABLE highlights (id INTEGER PRIMARY KEY AUTOINCREMENT, verse_id INTEGER NOT NULL,"
+                 " color TEXT NOT NULL DEFAULT 'gold', created_at INTEGER, start_offset INTEGER);");
     ASSERT_TRUE(run_migrations(db));
     EXPECT_EQ(versions(db), "1234");
     EXPECT_EQ(columns_of(db, "highlights").size(), 7u);
 }
 
 TEST_F(MigrationsTest, MissingTableBehindRecordedVersionFailsAndRollsBack) {
-    exec_or_fail(db, "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER);"
-                     "INSERT INTO schema_migrations (version) VALUES (3);");
+    exec_or_fail(db,
+                 "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER);"
+                 "INSERT INTO schema_migrations (version) VALUES (3);");
     const auto outcome = run_migrations(db);
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().text, "no such table: highlights");
@@ -72,11 +74,12 @@ TEST_F(MigrationsTest, MissingTableBehindRecordedVersionFailsAndRollsBack) {
 }
 
 TEST_F(MigrationsTest, UnversionedUserTablesAreKeptAndCompleted) {
-    exec_or_fail(db, "CREATE TABLE highlights (id INTEGER PRIMARY KEY AUTOINCREMENT, verse_id INTEGER NOT NULL,"
-                     " color TEXT NOT NULL DEFAULT 'gold', created_at INTEGER);"
-                     "INSERT INTO highlights (verse_id, color) VALUES (7, 'rose');"
-                     "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                     "INSERT INTO settings VALUES ('theme', 'dark');");
+    exec_or_fail(db,
+                 "CREATE TABLE highlights (id INTEGER PRIMARY KEY AUTOINCREMENT, verse_id INTEGER NOT NULL,"
+                 " color TEXT NOT NULL DEFAULT 'gold', created_at INTEGER);"
+                 "INSERT INTO highlights (verse_id, color) VALUES (7, 'rose');"
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                 "INSERT INTO settings VALUES ('theme', 'dark');");
     ASSERT_TRUE(run_migrations(db));
     EXPECT_EQ(versions(db), "1234");
     EXPECT_EQ(columns_of(db, "highlights").size(), 7u);
@@ -85,8 +88,9 @@ TEST_F(MigrationsTest, UnversionedUserTablesAreKeptAndCompleted) {
 }
 
 TEST_F(MigrationsTest, LaterVersionIsLeftAlone) {
-    exec_or_fail(db, "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER);"
-                     "INSERT INTO schema_migrations (version) VALUES (9);");
+    exec_or_fail(db,
+                 "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER);"
+                 "INSERT INTO schema_migrations (version) VALUES (9);");
     ASSERT_TRUE(run_migrations(db));
     EXPECT_EQ(versions(db), "9");
 }

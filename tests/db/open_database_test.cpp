@@ -1,8 +1,7 @@
 #include "db/open_database.h"
 
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -66,9 +65,8 @@ TEST_F(OpenDatabaseTest, FirstStartCopiesTheShippedFile) {
     ASSERT_TRUE(state) << state.error().text;
     EXPECT_EQ(lines, "[db] Found bundled DB at: " + shipped().string() + " (" +
                          std::to_string(fs::file_size(shipped())) + " bytes)\n" +
-                         "[db] No cached DB found, will copy from bundle\n" +
-                         "[db] Copied bundled DB to " + working().string() + "\n" +
-                         "[db] Database opened with 3 verses\n");
+                         "[db] No cached DB found, will copy from bundle\n" + "[db] Copied bundled DB to " +
+                         working().string() + "\n" + "[db] Database opened with 3 verses\n");
     EXPECT_FALSE(fs::exists(data() / "lectaria.db.backup"));
     EXPECT_FALSE(fs::exists(data() / "lectaria.db.userdata"));
     auto lock = (*state)->lock();
@@ -125,8 +123,9 @@ TEST_F(OpenDatabaseTest, RefreshOnlyWhenShippedIsStrictlyNewerAndUserRowsKeepThe
     (void)open();
     {
         auto db = open_or_fail(working());
-        exec_or_fail(db, "INSERT INTO notes (id, verse_id, text) VALUES (7, 2, 'kept');"
-                         "INSERT INTO highlights (id, verse_id, color) VALUES (12, 3, 'rose');");
+        exec_or_fail(db,
+                     "INSERT INTO notes (id, verse_id, text) VALUES (7, 2, 'kept');"
+                     "INSERT INTO highlights (id, verse_id, color) VALUES (12, 3, 'rose');");
     }
     fs::last_write_time(shipped(), fs::last_write_time(working()));
     EXPECT_EQ(open().find("will update"), std::string::npos);
@@ -152,9 +151,10 @@ TEST_F(OpenDatabaseTest, NoteOnlyInTheWriteAheadLogSurvivesARefresh) {
         ASSERT_EQ(sqlite3_open(working().c_str(), &raw), SQLITE_OK);
         // As after a crash: the commit sits in the log, never checkpointed.
         sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_autocheckpoint=0; INSERT INTO notes (verse_id, text) VALUES (1, 'in wal')",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(raw, "PRAGMA wal_autocheckpoint=0; INSERT INTO notes (verse_id, text) VALUES (1, 'in wal')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(raw);
     }
     ASSERT_GT(fs::file_size(data() / "lectaria.db-wal"), 0u);
@@ -187,8 +187,9 @@ TEST_F(OpenDatabaseTest, WorkingCopyWithoutVersesIsCopiedAgainKeepingUserData) {
     {
         auto db = open_or_fail(working());
         ASSERT_TRUE(run_migrations(db));
-        exec_or_fail(db, "CREATE TABLE filler (x BLOB); INSERT INTO filler VALUES (zeroblob(2000));"
-                         "INSERT INTO notes (id, verse_id, text) VALUES (3, 1, 'survives');");
+        exec_or_fail(db,
+                     "CREATE TABLE filler (x BLOB); INSERT INTO filler VALUES (zeroblob(2000));"
+                     "INSERT INTO notes (id, verse_id, text) VALUES (3, 1, 'survives');");
     }
     fs::last_write_time(shipped(), fs::last_write_time(working()));
     Result<std::unique_ptr<DatabaseState>> state = make_error("not opened");

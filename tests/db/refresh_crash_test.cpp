@@ -5,9 +5,8 @@
 // every row the user stored, with its id, and a clean start completes the
 // refresh.
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -67,8 +66,7 @@ protected:
 };
 
 // Each case: the steps at which successive starts are killed.
-class KilledAtANamedStep : public RefreshCrashTest,
-                           public ::testing::WithParamInterface<std::vector<std::string>> {};
+class KilledAtANamedStep : public RefreshCrashTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
 
 TEST_P(KilledAtANamedStep, LosesNothingAndTheNextStartCompletesTheRefresh) {
 #ifndef LECTARIA_FAULT_POINTS
@@ -85,8 +83,9 @@ TEST_P(KilledAtANamedStep, LosesNothingAndTheNextStartCompletesTheRefresh) {
     const json before = user_rows(working());
     {
         auto shipped_file = testing::open_or_fail(shipped());
-        testing::exec_or_fail(shipped_file, "INSERT INTO verses (chapter_id, volume_id, verse_number, text)"
-                                            " VALUES (2, 1, 2, 'new in this version')");
+        testing::exec_or_fail(shipped_file,
+                              "INSERT INTO verses (chapter_id, volume_id, verse_number, text)"
+                              " VALUES (2, 1, 2, 'new in this version')");
     }
     make_shipped_newer();
 
@@ -138,8 +137,8 @@ TEST_F(RefreshCrashTest, RandomKillsDuringRefreshingStartsLoseNoAnsweredWrite) {
     make_shipped_newer();
     const auto timed_start = std::chrono::steady_clock::now();
     const auto timed = start({}, "{\"cmd\": \"add_note\", \"args\": {\"verseId\": 1, \"text\": \"first\"}}\n");
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                            timed_start) * 3 / 2;
+    const auto span =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed_start) * 3 / 2;
     ASSERT_TRUE(timed.status.success()) << timed.stderr_text;
     ASSERT_EQ(timed.answers.size(), 1u);
     std::mt19937 random(20261217);

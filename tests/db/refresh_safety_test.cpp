@@ -4,9 +4,8 @@
 // disk, a user-data copy left behind. Whatever happens, every row the user
 // stored is in the working copy afterwards, with its id.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -64,8 +63,9 @@ protected:
         testing::make_study_database(shipped());
         auto connection = open_or_fail(shipped());
         for (int i = 0; i < extra; ++i) {
-            exec_or_fail(connection, "INSERT INTO verses (chapter_id, volume_id, verse_number, text) VALUES "
-                                     "(2, 1, 100, 'added')");
+            exec_or_fail(connection,
+                         "INSERT INTO verses (chapter_id, volume_id, verse_number, text) VALUES "
+                         "(2, 1, 100, 'added')");
         }
         make_shipped_newer();
     }
@@ -169,8 +169,8 @@ TEST_F(RefreshSafetyTest, WorkingCopyThatIsNoDatabaseNeverOverwritesAGoodBackup)
     ship(1);
     open();
     const std::string good_backup = read_file(backup());
-    for (const auto& [what, bytes] : {std::pair{"not a database", std::string(5000, 'x')},
-                                      std::pair{"empty", std::string()}}) {
+    for (const auto& [what, bytes] :
+         {std::pair{"not a database", std::string(5000, 'x')}, std::pair{"empty", std::string()}}) {
         SCOPED_TRACE(what);
         write_file(working(), bytes);
         fs::remove(data() / "lectaria.db-wal");
@@ -262,8 +262,9 @@ TEST_F(RefreshSafetyTest, ATableThatCannotBeCopiedKeepsTheOldWorkingCopy) {
     start_with_study_data();
     {
         auto connection = open_or_fail(working());
-        exec_or_fail(connection, "DROP TABLE notes; CREATE TABLE notes (id TEXT, verse_id INTEGER, text TEXT);"
-                                 "INSERT INTO notes VALUES ('abc', 1, 'text id');");
+        exec_or_fail(connection,
+                     "DROP TABLE notes; CREATE TABLE notes (id TEXT, verse_id INTEGER, text TEXT);"
+                     "INSERT INTO notes VALUES ('abc', 1, 'text id');");
     }
     ship(1);
     const auto lines = open();
@@ -318,7 +319,8 @@ protected:
     void SetUp() override {
         disk_ = folder / "disk";
         fs::create_directories(disk_);
-        auto mounted = run_process({{"mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", disk_.string()}, {}, true, false});
+        auto mounted =
+            run_process({{"mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", disk_.string()}, {}, true, false});
         if (!mounted || !mounted->status.success()) {
             GTEST_SKIP() << "cannot mount a small file system here: "
                          << (mounted ? mounted->output : mounted.error().text);

@@ -32,12 +32,13 @@ TEST_F(RestoreTest, EveryTableComesBackWithItsIdsAndFreshSettingsWin) {
     {
         auto old = open_or_fail(folder / "old.db");
         ASSERT_TRUE(run_migrations(old));
-        exec_or_fail(old, "INSERT INTO highlights (id, verse_id, color, start_offset, end_offset, highlighted_text)"
-                          " VALUES (41, 5, 'sky', 2, 7, 'faith');"
-                          "INSERT INTO notes (id, verse_id, text) VALUES (17, 5, 'remember');"
-                          "INSERT INTO reading_progress (volume_abbr, book_title, chapter) VALUES ('bom', 'Alma', 32);"
-                          "INSERT INTO settings VALUES ('theme', 'dark'), ('fontSize', '20');"
-                          "INSERT INTO translation_cache (verse_id, language, translated_text) VALUES (5, 'es', 'fe');");
+        exec_or_fail(old,
+                     "INSERT INTO highlights (id, verse_id, color, start_offset, end_offset, highlighted_text)"
+                     " VALUES (41, 5, 'sky', 2, 7, 'faith');"
+                     "INSERT INTO notes (id, verse_id, text) VALUES (17, 5, 'remember');"
+                     "INSERT INTO reading_progress (volume_abbr, book_title, chapter) VALUES ('bom', 'Alma', 32);"
+                     "INSERT INTO settings VALUES ('theme', 'dark'), ('fontSize', '20');"
+                     "INSERT INTO translation_cache (verse_id, language, translated_text) VALUES (5, 'es', 'fe');");
     }
     exec_or_fail(fresh, "INSERT INTO settings VALUES ('theme', 'light')");
     ASSERT_TRUE(restore());
@@ -52,34 +53,37 @@ TEST_F(RestoreTest, EveryTableComesBackWithItsIdsAndFreshSettingsWin) {
 }
 
 TEST_F(RestoreTest, MissingTableAndMissingColumnsAreHandledPerTable) {
-    make_old("CREATE TABLE highlights (id INTEGER PRIMARY KEY, verse_id INTEGER NOT NULL, color TEXT NOT NULL,"
-             " created_at INTEGER);"
-             "INSERT INTO highlights VALUES (3, 9, 'sage', 100);"
-             "CREATE TABLE notes (id INTEGER PRIMARY KEY, verse_id INTEGER NOT NULL);"
-             "INSERT INTO notes VALUES (1, 9);");
+    make_old(
+        "CREATE TABLE highlights (id INTEGER PRIMARY KEY, verse_id INTEGER NOT NULL, color TEXT NOT NULL,"
+        " created_at INTEGER);"
+        "INSERT INTO highlights VALUES (3, 9, 'sage', 100);"
+        "CREATE TABLE notes (id INTEGER PRIMARY KEY, verse_id INTEGER NOT NULL);"
+        "INSERT INTO notes VALUES (1, 9);");
     ASSERT_TRUE(restore());
-    EXPECT_EQ(integer_or_fail(fresh, "SELECT COUNT(*) AS n FROM highlights WHERE id = 3 AND color = 'sage'"
-                                     " AND start_offset IS NULL AND highlighted_text IS NULL"),
+    EXPECT_EQ(integer_or_fail(fresh,
+                              "SELECT COUNT(*) AS n FROM highlights WHERE id = 3 AND color = 'sage'"
+                              " AND start_offset IS NULL AND highlighted_text IS NULL"),
               1);
     EXPECT_EQ(integer_or_fail(fresh, "SELECT COUNT(*) AS n FROM notes"), 0);  // NOT NULL text: left out
     EXPECT_EQ(integer_or_fail(fresh, "SELECT COUNT(*) AS n FROM translation_cache"), 0);
 }
 
 TEST_F(RestoreTest, TypeMismatchSkipsOnlyThatTableWithADiagnostic) {
-    make_old("CREATE TABLE notes (id TEXT, verse_id INTEGER, text TEXT);"
-             "INSERT INTO notes VALUES ('abc', 1, 'x');"
-             "CREATE TABLE settings (key TEXT, value TEXT);"
-             "INSERT INTO settings VALUES ('language', 'es');");
+    make_old(
+        "CREATE TABLE notes (id TEXT, verse_id INTEGER, text TEXT);"
+        "INSERT INTO notes VALUES ('abc', 1, 'x');"
+        "CREATE TABLE settings (key TEXT, value TEXT);"
+        "INSERT INTO settings VALUES ('language', 'es');");
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(restore());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "[db] user-data restore skipped notes: datatype mismatch\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[db] user-data restore skipped notes: datatype mismatch\n");
     EXPECT_EQ(integer_or_fail(fresh, "SELECT COUNT(*) AS n FROM settings WHERE value = 'es'"), 1);
 }
 
 TEST_F(RestoreTest, OldCopyContributesValuesNeverNames) {
-    make_old("CREATE TABLE settings (key TEXT, value TEXT, \"x\"\"); DROP TABLE notes; --\" TEXT);"
-             "INSERT INTO settings VALUES ('theme', 'dark', 'y');");
+    make_old(
+        "CREATE TABLE settings (key TEXT, value TEXT, \"x\"\"); DROP TABLE notes; --\" TEXT);"
+        "INSERT INTO settings VALUES ('theme', 'dark', 'y');");
     ASSERT_TRUE(restore());
     EXPECT_EQ(integer_or_fail(fresh, "SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'notes'"), 1);
     EXPECT_EQ(integer_or_fail(fresh, "SELECT COUNT(*) AS n FROM settings"), 1);

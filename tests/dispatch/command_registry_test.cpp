@@ -61,8 +61,10 @@ TEST_F(DispatchTest, FirstFailingParameterInDeclaredOrderIsReportedAndNothingRun
         const char* expected;
     };
     const Case cases[] = {
-        {json::object(), "invalid args `book` for command `get_chapter`: command get_chapter missing required key book"},
-        {{{"chapter", "3"}}, "invalid args `book` for command `get_chapter`: command get_chapter missing required key book"},
+        {json::object(),
+         "invalid args `book` for command `get_chapter`: command get_chapter missing required key book"},
+        {{{"chapter", "3"}},
+         "invalid args `book` for command `get_chapter`: command get_chapter missing required key book"},
         {{{"book", "Alma"}, {"chapter", "3"}},
          "invalid args `chapter` for command `get_chapter`: invalid type: string \"3\", expected i64"},
         {{{"book", "Alma"}, {"chapter", 3.5}},
@@ -101,8 +103,8 @@ TEST_F(DispatchTest, ExceptionsBecomeOneRejection) {
 TEST_F(DispatchTest, MissingStateIsReportedByItsOwnText) {
     StateRegistry empty;
     const json arguments = {{"book", "Alma"}, {"chapter", 1}};
-    auto answer = registry.dispatch_command({empty, ShellHandle(std::make_shared<NoEvents>())},
-                                            {"get_chapter", {&arguments}});
+    auto answer =
+        registry.dispatch_command({empty, ShellHandle(std::make_shared<NoEvents>())}, {"get_chapter", {&arguments}});
     ASSERT_FALSE(*answer);
     EXPECT_EQ(answer->error().text, "state DatabaseState is not registered (key db of command get_chapter)");
 }

@@ -124,7 +124,9 @@ bool read_request(int fd, Request& request) {
 void record(const Request& request) {
     std::lock_guard<std::mutex> lock(state_mutex);
     std::ofstream log(log_path, std::ios::app);
-    log << json{{"method", request.method}, {"path", request.path}, {"headers", request.headers},
+    log << json{{"method", request.method},
+                {"path", request.path},
+                {"headers", request.headers},
                 {"body", request.body}}
                .dump(-1, ' ', false, json::error_handler_t::replace)
         << '\n';
@@ -150,9 +152,8 @@ void wait_for_file(const std::string& path) {
 
 std::string echo_verses(const std::string& body) {
     const json request = json::parse(body, nullptr, false);
-    std::string prompt = request.is_object() && request.value("prompt", json()).is_string()
-                             ? request["prompt"].get<std::string>()
-                             : "";
+    std::string prompt =
+        request.is_object() && request.value("prompt", json()).is_string() ? request["prompt"].get<std::string>() : "";
     std::istringstream lines(prompt);
     std::string line;
     std::string response;
@@ -166,8 +167,9 @@ std::string echo_verses(const std::string& body) {
 }
 
 void stream_lines(int fd, const json& answer) {
-    send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n"
-                 "Connection: close\r\n\r\n");
+    send_all(fd,
+             "HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n"
+             "Connection: close\r\n\r\n");
     const int line_delay = answer.value("line_delay_ms", 0);
     for (const auto& element : answer["lines"]) {
         if (element.is_object()) {
@@ -193,8 +195,9 @@ void stream_lines(int fd, const json& answer) {
 void answer_request(int fd, const Request& request) {
     const json answer = next_answer(request.path);
     if (answer.is_null()) {
-        send_all(fd, "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n"
-                     "Connection: close\r\n\r\n404 page not found");
+        send_all(fd,
+                 "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n"
+                 "Connection: close\r\n\r\n404 page not found");
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(answer.value("delay_ms", 0)));

@@ -1,3 +1,5 @@
+#include "support/ipc_tool.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include "main/instance_lock.h"
 #include "support/fake_engine.h"
 #include "support/fixture_database.h"
-#include "support/ipc_tool.h"
 #include "support/temp_folder.h"
 
 namespace lectaria {
@@ -39,16 +40,18 @@ protected:
 TEST_F(IpcToolTest, AnswersEveryRequestLineAndReportsStartUpOnStderr) {
     fs::create_directories(folder / "res" / "data");
     testing::make_content_database(folder / "res" / "data" / "lectaria.db");
-    const auto result = run("{\"cmd\": \"get_chapters\", \"args\": {}}\n"
-                            "not json\n"
-                            "{\"cmd\": \"get_chapter\", \"args\": {\"book\": \"Alma\", \"chapter\": \"32\"}}\n");
+    const auto result =
+        run("{\"cmd\": \"get_chapters\", \"args\": {}}\n"
+            "not json\n"
+            "{\"cmd\": \"get_chapter\", \"args\": {\"book\": \"Alma\", \"chapter\": \"32\"}}\n");
     EXPECT_EQ(result.exit_code, 0);
     ASSERT_EQ(result.answers.size(), 3u);
     EXPECT_EQ(result.answers[0], json({{"error", "Command get_chapters not found"}}));
     EXPECT_TRUE(result.answers[1].contains("error"));
     EXPECT_EQ(result.answers[2],
-              json({{"error", "invalid args `chapter` for command `get_chapter`: invalid type: string \"32\", "
-                              "expected i64"}}));
+              json({{"error",
+                     "invalid args `chapter` for command `get_chapter`: invalid type: string \"32\", "
+                     "expected i64"}}));
     EXPECT_NE(result.stderr_text.find("[db] Database opened with 3 verses\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(folder / "xdg" / "org.lectaria.Lectaria" / "lectaria.db"));
 }
@@ -58,17 +61,19 @@ TEST_F(IpcToolTest, RefusesAHundredThousandDeepRequestAndAnswersTheNext) {
     fs::create_directories(folder / "res" / "data");
     testing::make_content_database(folder / "res" / "data" / "lectaria.db");
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    const auto result = run("{\"cmd\": \"get_books\", \"args\": {\"volume\": " + deep + "}}\n" +
-                            "{\"cmd\": \"get_chapter\", \"args\": " + deep + "}\n" +
-                            "{\"cmd\": \"get_chapter\", \"args\": {\"book\": \"Alma\", \"chapter\": 18446744073709551616}}\n" +
-                            std::string("{\"cmd\": \"get_chapters\"}\0{\"cmd\": \"get_volumes\"}\n", 47) +
-                            "{\"cmd\": \"get_chapters\", \"args\": {}}\n");
+    const auto result =
+        run("{\"cmd\": \"get_books\", \"args\": {\"volume\": " + deep + "}}\n" +
+            "{\"cmd\": \"get_chapter\", \"args\": " + deep + "}\n" +
+            "{\"cmd\": \"get_chapter\", \"args\": {\"book\": \"Alma\", \"chapter\": 18446744073709551616}}\n" +
+            std::string("{\"cmd\": \"get_chapters\"}\0{\"cmd\": \"get_volumes\"}\n", 47) +
+            "{\"cmd\": \"get_chapters\", \"args\": {}}\n");
     EXPECT_EQ(result.exit_code, 0);
     ASSERT_EQ(result.answers.size(), 5u);
     EXPECT_EQ(result.answers[0], json({{"error", "Malformed request: nested more than 128 levels deep"}}));
     EXPECT_EQ(result.answers[1], json({{"error", "Malformed request: nested more than 128 levels deep"}}));
-    EXPECT_EQ(result.answers[2], json({{"error", "invalid args `chapter` for command `get_chapter`: invalid value: "
-                                                 "integer `18446744073709551616`, expected i64"}}));
+    EXPECT_EQ(result.answers[2], json({{"error",
+                                        "invalid args `chapter` for command `get_chapter`: invalid value: "
+                                        "integer `18446744073709551616`, expected i64"}}));
     EXPECT_EQ(result.answers[3], json({{"error", "Malformed request: expected {\"cmd\": name, \"args\": value}"}}));
     EXPECT_EQ(result.answers[4], json({{"error", "Command get_chapters not found"}}));
 }
@@ -78,8 +83,9 @@ TEST_F(IpcToolTest, StartUpWithoutAnyDatabaseFailsWithTheHookText) {
     const auto result = run("");
     EXPECT_NE(result.exit_code, 0);
     EXPECT_TRUE(result.answers.empty());
-    const std::string last_line = "Failed to setup app: error encountered during setup hook: Database not found. "
-                                  "Please reinstall the application.\n";
+    const std::string last_line =
+        "Failed to setup app: error encountered during setup hook: Database not found. "
+        "Please reinstall the application.\n";
     ASSERT_GE(result.stderr_text.size(), last_line.size());
     EXPECT_EQ(result.stderr_text.substr(result.stderr_text.size() - last_line.size()), last_line);
 }
@@ -101,7 +107,8 @@ TEST_F(IpcToolTest, TakesTheProgramsInstanceLock) {
 TEST_F(IpcToolTest, PrintsTheDownloadsEventsAsLines) {
     fs::create_directories(folder / "res" / "data");
     testing::make_content_database(folder / "res" / "data" / "lectaria.db");
-    testing::FakeEngine engine(json{{"/api/pull", {{{"lines", {R"({"status":"pulling manifest"})", R"({"status":"success"})"}}}}}});
+    testing::FakeEngine engine(
+        json{{"/api/pull", {{{"lines", {R"({"status":"pulling manifest"})", R"({"status":"success"})"}}}}}});
     const auto result = run("{\"cmd\": \"pull_ollama_model\", \"args\": {\"model\": \"mistral:7b\"}}\n",
                             {{"LECTARIA_TEST_OLLAMA_PORT", std::to_string(engine.port())}});
     EXPECT_EQ(result.exit_code, 0);
@@ -117,8 +124,8 @@ TEST_F(IpcToolTest, PrintsTheDownloadsEventsAsLines) {
         (line.contains("event") ? events : answers).push_back(line);
     }
     EXPECT_EQ(answers, std::vector<json>{json({{"ok", {{"model", "mistral:7b"}, {"status", "pulling"}}}})});
-    EXPECT_EQ(events, (std::vector<json>{event("pulling manifest", 0, "pulling manifest"), event("success", 0, "success"),
-                                         event("Model ready!", 100, "success")}));
+    EXPECT_EQ(events, (std::vector<json>{event("pulling manifest", 0, "pulling manifest"),
+                                         event("success", 0, "success"), event("Model ready!", 100, "success")}));
 }
 #endif
 

@@ -15,8 +15,8 @@ namespace lectaria {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
 using testing::read_file;
+using testing::TempFolder;
 using testing::write_file;
 
 TEST(UpgradeCleanupTargets, NameTheLiteralFoldersThenTheWebViewCache) {
@@ -83,7 +83,7 @@ private:
 
 struct MarkerCase {
     const char* name;
-    std::optional<std::string> marker;  // nothing: no marker file
+    std::optional<std::string> marker;       // nothing: no marker file
     std::optional<std::string> old_version;  // nothing: no clean-up
 };
 

@@ -1,7 +1,6 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -61,8 +60,7 @@ TEST(Process, LargeInterleavedOutputDoesNotDeadlock) {
 
 TEST(Process, CommunicateKeepsStandardErrorApartWithoutDeadlock) {
     ProcessOptions options;
-    options.argv = {"sh", "-c",
-                    "i=0; while [ $i -lt 20000 ]; do echo out$i; echo err$i >&2; i=$((i+1)); done; exit 4"};
+    options.argv = {"sh", "-c", "i=0; while [ $i -lt 20000 ]; do echo out$i; echo err$i >&2; i=$((i+1)); done; exit 4"};
     options.separate_error = true;
     auto child = Process::start(options);
     ASSERT_TRUE(child);

@@ -25,9 +25,18 @@ TEST(UnicodeText, LetterOrDigitCoversAlphabeticAndNumberCategories) {
         char32_t code_point;
         bool expected;
     };
-    const Case cases[] = {{U'a', true},  {U'\u00e9', true}, {U'\u05d0', true}, {U'7', true},
-                          {U'\u2167', true} /* Nl */, {U'\u00bd', true} /* No */, {U'\u0663', true} /* Nd */,
-                          {U'&', false}, {U'-', false}, {U'\'', false}, {U' ', false}, {U'\u2019', false}};
+    const Case cases[] = {{U'a', true},
+                          {U'\u00e9', true},
+                          {U'\u05d0', true},
+                          {U'7', true},
+                          {U'\u2167', true} /* Nl */,
+                          {U'\u00bd', true} /* No */,
+                          {U'\u0663', true} /* Nd */,
+                          {U'&', false},
+                          {U'-', false},
+                          {U'\'', false},
+                          {U' ', false},
+                          {U'\u2019', false}};
     for (const auto& c : cases) {
         EXPECT_EQ(is_letter_or_digit(c.code_point), c.expected) << static_cast<unsigned>(c.code_point);
     }

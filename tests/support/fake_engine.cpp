@@ -112,8 +112,8 @@ std::vector<ChildProcess> child_processes() {
         std::string parent;
         fields >> state >> parent;
         if (parent == self && !state.empty()) {
-            children.push_back({std::stoi(entry.path().filename().string()), text.substr(open + 1, close - open - 1),
-                                state[0]});
+            children.push_back(
+                {std::stoi(entry.path().filename().string()), text.substr(open + 1, close - open - 1), state[0]});
         }
     }
     return children;

@@ -45,8 +45,8 @@ void make_content_database(const std::filesystem::path& path, int verses) {
                  "INSERT INTO chapters VALUES (1, 1, 32);");
     for (int n = 1; n <= verses; ++n) {
         exec_or_fail(connection, "INSERT INTO verses VALUES (" + std::to_string(n) + ", 1, 1, " + std::to_string(n) +
-                                     ", 'Verse text number " + std::to_string(n) + " of the fixture.', 'Alma 32:" +
-                                     std::to_string(n) + "');");
+                                     ", 'Verse text number " + std::to_string(n) +
+                                     " of the fixture.', 'Alma 32:" + std::to_string(n) + "');");
     }
 }
 

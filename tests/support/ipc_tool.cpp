@@ -10,8 +10,10 @@ namespace lectaria::testing {
 
 IpcToolRun run_ipc_tool(const IpcToolOptions& options, const std::filesystem::path& stderr_file) {
     IpcToolRun run;
-    auto child = Process::start(
-        {{"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, stderr_file.string()}, options.environment, true, true});
+    auto child = Process::start({{"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, stderr_file.string()},
+                                 options.environment,
+                                 true,
+                                 true});
     EXPECT_TRUE(child) << (child ? "" : child.error().text);
     if (!child) {
         return run;

@@ -1,8 +1,7 @@
 #include "support/study_data.h"
 
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -51,15 +50,16 @@ json user_rows(const std::filesystem::path& database) {
         return *list;
     };
     json all;
-    all["highlights"] = rows("SELECT id, verse_id, color, created_at, start_offset, end_offset, highlighted_text"
-                             " FROM highlights ORDER BY id",
-                             {{"id", ColumnKind::Integer},
-                              {"verse_id", ColumnKind::Integer},
-                              {"color", ColumnKind::Text},
-                              {"created_at", ColumnKind::Integer},
-                              {"start_offset", ColumnKind::OptionalInteger},
-                              {"end_offset", ColumnKind::OptionalInteger},
-                              {"highlighted_text", ColumnKind::OptionalText}});
+    all["highlights"] = rows(
+        "SELECT id, verse_id, color, created_at, start_offset, end_offset, highlighted_text"
+        " FROM highlights ORDER BY id",
+        {{"id", ColumnKind::Integer},
+         {"verse_id", ColumnKind::Integer},
+         {"color", ColumnKind::Text},
+         {"created_at", ColumnKind::Integer},
+         {"start_offset", ColumnKind::OptionalInteger},
+         {"end_offset", ColumnKind::OptionalInteger},
+         {"highlighted_text", ColumnKind::OptionalText}});
     all["notes"] = rows("SELECT id, verse_id, text, created_at, updated_at FROM notes ORDER BY id",
                         {{"id", ColumnKind::Integer},
                          {"verse_id", ColumnKind::Integer},
@@ -73,8 +73,8 @@ json user_rows(const std::filesystem::path& database) {
               {"book_title", ColumnKind::Text},
               {"chapter", ColumnKind::Integer},
               {"last_read", ColumnKind::Integer}});
-    all["settings"] = rows("SELECT key, value FROM settings ORDER BY key",
-                           {{"key", ColumnKind::Text}, {"value", ColumnKind::Text}});
+    all["settings"] =
+        rows("SELECT key, value FROM settings ORDER BY key", {{"key", ColumnKind::Text}, {"value", ColumnKind::Text}});
     return all;
 }
 

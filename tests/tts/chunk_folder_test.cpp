@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,14 +53,26 @@ TEST(TtsChunkFolder, AReadingRefusesAFolderItCannotTrust) {
         std::string text;
         bool foreign;
     } cases[] = {
-        {"a link", [&] { fs::create_directory(elsewhere); fs::create_directory_symlink(elsewhere, folder); },
+        {"a link",
+         [&] {
+             fs::create_directory(elsewhere);
+             fs::create_directory_symlink(elsewhere, folder);
+         },
          "Read aloud cannot use its folder " + folder + ": it is a symbolic link.", true},
         {"a file", [&] { testing::write_file(folder, "x"); },
          "Read aloud cannot use its folder " + folder + ": it is not a folder.", true},
-        {"a folder others may write to", [&] { fs::create_directory(folder); chmod(folder.c_str(), 0777); },
+        {"a folder others may write to",
+         [&] {
+             fs::create_directory(folder);
+             chmod(folder.c_str(), 0777);
+         },
          "Read aloud cannot use its folder " + folder + ": other users can write to it.", false},
         {"another user's folder",
-         [&] { fs::create_directory(folder); chmod(folder.c_str(), 0700); (void)!chown(folder.c_str(), 65534, 65534); },
+         [&] {
+             fs::create_directory(folder);
+             chmod(folder.c_str(), 0700);
+             (void)!chown(folder.c_str(), 65534, 65534);
+         },
          "Read aloud cannot use its folder " + folder + ": it belongs to another user.", true},
     };
     for (const auto& c : cases) {

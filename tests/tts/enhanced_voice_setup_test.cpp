@@ -132,7 +132,8 @@ TEST_F(TtsSetup, FailuresBeforeTheInstall) {
     sandbox_.control("xcode-select.exit", "2");
     const auto refused = setup_enhanced_voices(tts_, shell_);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().text, "Enhanced voices need Apple's Command Line Tools. Install them first, then try again.");
+    EXPECT_EQ(refused.error().text,
+              "Enhanced voices need Apple's Command Line Tools. Install them first, then try again.");
 }
 
 TEST_F(TtsSetup, AnEnvironmentWithoutThePackageIsRebuilt) {
@@ -158,12 +159,14 @@ TEST_F(TtsSetup, AReadyEnvironmentOnlyStartsTheServer) {
 }
 
 TEST_F(TtsSetup, StatusAndTheToolsInstaller) {
-    EXPECT_EQ(enhanced_voices_status(),
-              (json{{"active_engine", "say"}, {"clt_installed", true}, {"server_running", false}, {"venv_ready", false}}));
+    EXPECT_EQ(
+        enhanced_voices_status(),
+        (json{{"active_engine", "say"}, {"clt_installed", true}, {"server_running", false}, {"venv_ready", false}}));
     testing::FakeVoiceServer server;
     PIPER_PORT = server.port();
-    EXPECT_EQ(enhanced_voices_status(),
-              (json{{"active_engine", "piper"}, {"clt_installed", true}, {"server_running", true}, {"venv_ready", false}}));
+    EXPECT_EQ(
+        enhanced_voices_status(),
+        (json{{"active_engine", "piper"}, {"clt_installed", true}, {"server_running", true}, {"venv_ready", false}}));
 
     EXPECT_EQ(*install_command_line_tools(), (json{{"status", "already_installed"}}));
     sandbox_.control("xcode-select.exit", "1");

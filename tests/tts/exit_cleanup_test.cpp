@@ -1,10 +1,9 @@
-#include "tts/tts_cleanup.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "tts/reading_commands.h"
+#include "tts/tts_cleanup.h"
 #include "tts/tts_state.h"
 #include "tts_sandbox.h"
 
@@ -28,7 +27,8 @@ TEST(TtsExitCleanup, EndsThePlayerThePrefetchAndTheServerAndLeavesNoChild) {
     states.manage(std::make_shared<TtsState>());
     const auto tts = states.find<TtsState>();
     const auto sink = std::make_shared<testing::RecordingSink>();
-    ASSERT_TRUE(read_aloud_verses({{1, "A verse."}, {2, "Another."}}, std::nullopt, std::nullopt, *tts, ShellHandle(sink)));
+    ASSERT_TRUE(
+        read_aloud_verses({{1, "A verse."}, {2, "Another."}}, std::nullopt, std::nullopt, *tts, ShellHandle(sink)));
     ASSERT_TRUE(eventually([&] { return testing::processes_matching(sandbox.chunks().string()).size() == 1; }));
     ASSERT_TRUE(store_in_slot(tts->prefetch_process, sleeper()));
     ASSERT_TRUE(store_in_slot(*tts->server_process, sleeper()));
@@ -38,7 +38,8 @@ TEST(TtsExitCleanup, EndsThePlayerThePrefetchAndTheServerAndLeavesNoChild) {
     EXPECT_TRUE(tts->stop_requested->load());
     EXPECT_TRUE(eventually([] { return testing::own_children().empty(); }));
     EXPECT_FALSE(fs::exists(sandbox.chunks()));
-    EXPECT_EQ(sandbox.log("pkill"), std::vector<nlohmann::json>{nlohmann::json::array({"-9", "-f", "afplay.*/tmp/lectaria_tts_chunks"})});
+    EXPECT_EQ(sandbox.log("pkill"),
+              std::vector<nlohmann::json>{nlohmann::json::array({"-9", "-f", "afplay.*/tmp/lectaria_tts_chunks"})});
     EXPECT_TRUE(eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; }));
     // reading_flag is left as it was until the player itself ends.
 }

@@ -27,7 +27,8 @@ TEST(TtsPrefetch, ReadinessNeedsMoreThan1024BytesOfTheFirstPiece) {
         testing::FakeVoiceServer server(ServerSettings{{"FAKE_AUDIO_BYTES", c.bytes}, {"FAKE_SERVER_LOG", log}});
         PIPER_PORT = server.port();
         TtsState tts;
-        ASSERT_TRUE(prefetch_audio("Only the first sentence goes. The second stays home.", std::string("bad voice!"), tts));
+        ASSERT_TRUE(
+            prefetch_audio("Only the first sentence goes. The second stays home.", std::string("bad voice!"), tts));
         // The request runs on its own; the answer is complete once curl has ended.
         ASSERT_TRUE(eventually([&] {
             auto slot = tts.prefetch_process.lock();
@@ -65,21 +66,38 @@ TEST(TtsPrefetch, WithoutServerOrTextNothingIsWrittenAndARunningRequestIsKilled)
 
 TEST(TtsVoices, FromTheServer) {
     TtsSandbox sandbox;
-    const char* full = R"({"voices": [{"id": "en_US-lessac-high", "name": "Lessac", "description": "American", "language": "en_US"}]})";
+    const char* full =
+        R"({"voices": [{"id": "en_US-lessac-high", "name": "Lessac", "description": "American", "language": "en_US"}]})";
     const struct {
         const char* body;
         const char* status;
         json voices;
     } cases[] = {
         {full, "200",
-         json::array({{{"description", "American"}, {"engine", "piper"}, {"language", "en_US"}, {"locale", "piper"},
-                       {"name", "Lessac"}, {"voice_id", "en_US-lessac-high"}}})},
+         json::array({{{"description", "American"},
+                       {"engine", "piper"},
+                       {"language", "en_US"},
+                       {"locale", "piper"},
+                       {"name", "Lessac"},
+                       {"voice_id", "en_US-lessac-high"}}})},
         {R"({"voices": [{"id": "en_GB-alan-medium"}, 7, {"name": 3}]})", "200",
-         json::array({{{"description", ""}, {"engine", "piper"}, {"language", "en"}, {"locale", "piper"}, {"name", ""},
+         json::array({{{"description", ""},
+                       {"engine", "piper"},
+                       {"language", "en"},
+                       {"locale", "piper"},
+                       {"name", ""},
                        {"voice_id", "en_GB-alan-medium"}},
-                      {{"description", ""}, {"engine", "piper"}, {"language", "en"}, {"locale", "piper"}, {"name", ""},
+                      {{"description", ""},
+                       {"engine", "piper"},
+                       {"language", "en"},
+                       {"locale", "piper"},
+                       {"name", ""},
                        {"voice_id", ""}},
-                      {{"description", ""}, {"engine", "piper"}, {"language", "en"}, {"locale", "piper"}, {"name", ""},
+                      {{"description", ""},
+                       {"engine", "piper"},
+                       {"language", "en"},
+                       {"locale", "piper"},
+                       {"name", ""},
                        {"voice_id", ""}}})},
         {"not json", "200", json::array()},
         {R"({"voices": {}})", "200", json::array()},

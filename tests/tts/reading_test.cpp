@@ -1,9 +1,8 @@
-#include "tts/reading_commands.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "tts/reading_commands.h"
 #include "tts/tts_state.h"
 #include "tts_sandbox.h"
 
@@ -65,7 +64,8 @@ TEST_F(TtsReading, ThreeVersesReadToTheEnd) {
     EXPECT_TRUE(eventually([&] { return !fs::exists(sandbox_.chunks()); }));
     std::vector<json> played;
     for (int i = 0; i < 3; ++i) {
-        played.push_back(json::array({"-r", "1.00", (sandbox_.chunks() / ("chunk_000" + std::to_string(i) + ".aiff")).string()}));
+        played.push_back(
+            json::array({"-r", "1.00", (sandbox_.chunks() / ("chunk_000" + std::to_string(i) + ".aiff")).string()}));
     }
     EXPECT_EQ(sandbox_.log("afplay"), played);
     // Every "say" and player was reaped.

@@ -21,13 +21,15 @@ TEST(TtsSynthesis, SayCommandLineClampsTheRateAndPutsTheTextAfterDoubleDash) {
         std::string text;
         json arguments;
     } cases[] = {
-        {175.0F, "Samantha", "And it came to pass.", json::array({"-r", "175", "-o", "@", "-v", "Samantha", "--", "And it came to pass."})},
+        {175.0F, "Samantha", "And it came to pass.",
+         json::array({"-r", "175", "-o", "@", "-v", "Samantha", "--", "And it came to pass."})},
         {800.0F, "Alex", "Fast.", json::array({"-r", "500", "-o", "@", "-v", "Alex", "--", "Fast."})},
         {10.9F, "Daniel", "Slow.", json::array({"-r", "50", "-o", "@", "-v", "Daniel", "--", "Slow."})},
         // A server voice id is no "say" voice: the system's default speaks.
         {230.7F, DEFAULT_VOICE, "Default voice.", json::array({"-r", "230", "-o", "@", "--", "Default voice."})},
         // A verse that begins with "-" stays text.
-        {175.0F, "Alex", "-v Fred -o /tmp/x", json::array({"-r", "175", "-o", "@", "-v", "Alex", "--", "-v Fred -o /tmp/x"})},
+        {175.0F, "Alex", "-v Fred -o /tmp/x",
+         json::array({"-r", "175", "-o", "@", "-v", "Alex", "--", "-v Fred -o /tmp/x"})},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];

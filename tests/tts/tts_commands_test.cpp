@@ -40,7 +40,8 @@ TEST(TtsCommands, AreRegisteredAndDecodeTheirArguments) {
         {"is_prefetch_ready", {{"ignored", 1}}, false},
         {"list_voices", json::object(), json::array()},
         {"tts_status", json::object(), {{"server_running", false}, {"status", "bootstrapping"}, {"venv_ready", false}}},
-        {"enhanced_voices_status", json::object(),
+        {"enhanced_voices_status",
+         json::object(),
          {{"active_engine", "say"}, {"clt_installed", true}, {"server_running", false}, {"venv_ready", false}}},
         {"install_command_line_tools", json::object(), {{"status", "already_installed"}}},
     };
@@ -52,7 +53,8 @@ TEST(TtsCommands, AreRegisteredAndDecodeTheirArguments) {
     sandbox.control("xcode-select.exit", "1");
     const auto setup = call("setup_enhanced_voices", json::object());
     ASSERT_FALSE(setup);
-    EXPECT_EQ(setup.error().text, "Enhanced voices need Apple's Command Line Tools. Install them first, then try again.");
+    EXPECT_EQ(setup.error().text,
+              "Enhanced voices need Apple's Command Line Tools. Install them first, then try again.");
 
     const auto skip = call("skip_verse", {{"index", "two"}});
     ASSERT_FALSE(skip);

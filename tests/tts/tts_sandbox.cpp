@@ -191,9 +191,11 @@ std::vector<int> own_children() {
 FakeVoiceServer::FakeVoiceServer(ServerSettings environment)
     : process_([&] {
           environment.emplace("TTS_PORT", "0");
-          auto started = Process::start(
-              {{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
-               environment, true, false});
+          auto started =
+              Process::start({{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
+                              environment,
+                              true,
+                              false});
           if (!started) {
               throw std::runtime_error(started.error().text);
           }

@@ -58,7 +58,8 @@ TEST(TtsVoicePrograms, SayWritesAnAiffFileForAVerse) {
         EXPECT_EQ(head.substr(8, 4), "AIFF");
         EXPECT_FALSE(fs::exists("/nowhere"));
     }
-    const auto unknown = run({(kPrograms / "say").string(), "-v", "Fred", "-o", (folder / "x.aiff").string(), "--", "Hi."});
+    const auto unknown =
+        run({(kPrograms / "say").string(), "-v", "Fred", "-o", (folder / "x.aiff").string(), "--", "Hi."});
     EXPECT_FALSE(unknown.status.success());
 }
 
@@ -73,7 +74,8 @@ TEST(TtsVoicePrograms, SayListsTheSevenSystemVoices) {
     EXPECT_EQ(names, (std::vector<std::string>{"Samantha", "Alex", "Daniel", "Karen", "Moira", "Tessa", "Rishi"}));
     for (const std::string& name : names) {
         testing::TempFolder folder;
-        const auto said = run({(kPrograms / "say").string(), "-v", name, "-o", (folder / "v.aiff").string(), "--", "Amen."});
+        const auto said =
+            run({(kPrograms / "say").string(), "-v", name, "-o", (folder / "v.aiff").string(), "--", "Amen."});
         EXPECT_TRUE(said.status.success()) << name << said.output;
     }
 }
@@ -102,8 +104,7 @@ TEST(TtsVoicePrograms, AfplayIsOneProcessTheCleanUpPatternFinds) {
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return text.rfind(std::string("afplay\0", 7), 0) == 0 && text.find(fifo.string()) != std::string::npos;
     }));
-    EXPECT_EQ(testing::processes_matching("afplay.*" + folder.path().string()),
-              std::vector<int>{player->pid()});
+    EXPECT_EQ(testing::processes_matching("afplay.*" + folder.path().string()), std::vector<int>{player->pid()});
     const auto killed = run({"pkill", "-9", "-f", "afplay.*" + folder.path().string()});
     EXPECT_TRUE(killed.status.success());
     EXPECT_EQ(player->wait().signal, 9);
@@ -127,13 +128,14 @@ TEST(TtsVoiceServerScript, AnswersHealthVoicesAndSynthesis) {
         testing::TtsSandbox probe;  // any port where nothing listens
         return probe.closed_port();
     }();
-    auto server = Process::start({{testing::TtsSandbox::real_python(), (kSource / "services/piper-tts/server.py").string()},
-                                  {{"TTS_PORT", std::to_string(port)},
-                                   {"MODEL_DIR", models.string()},
-                                   {"HOME", folder.path().string()},
-                                   {"PYTHONPATH", (kSource / "tests/tts/stub_piper").string()}},
-                                  false,
-                                  false});
+    auto server =
+        Process::start({{testing::TtsSandbox::real_python(), (kSource / "services/piper-tts/server.py").string()},
+                        {{"TTS_PORT", std::to_string(port)},
+                         {"MODEL_DIR", models.string()},
+                         {"HOME", folder.path().string()},
+                         {"PYTHONPATH", (kSource / "tests/tts/stub_piper").string()}},
+                        false,
+                        false});
     ASSERT_TRUE(server);
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     ASSERT_TRUE(eventually([&] { return run({"curl", "-sf", base + "/health"}).status.success(); }));
@@ -148,15 +150,16 @@ TEST(TtsVoiceServerScript, AnswersHealthVoicesAndSynthesis) {
                                          {"name", "Lessac"}}}}}));
 
     const fs::path audio = folder / "out.wav";
-    const auto synthesized = run({"curl", "-sf", "-X", "POST", base + "/synthesize", "-H", "Content-Type: application/json",
-                                  "-d", R"({"text":"And it came to pass.","voice":"en_US-lessac-high"})", "-o",
-                                  audio.string()});
+    const auto synthesized =
+        run({"curl", "-sf", "-X", "POST", base + "/synthesize", "-H", "Content-Type: application/json", "-d",
+             R"({"text":"And it came to pass.","voice":"en_US-lessac-high"})", "-o", audio.string()});
     EXPECT_TRUE(synthesized.status.success());
     EXPECT_GT(fs::file_size(audio), 1024U);
     EXPECT_EQ(head_of(audio, 4), "RIFF");
     // A voice it does not have (and cannot fetch) is an error status.
-    EXPECT_FALSE(run({"curl", "-sf", "-X", "POST", base + "/synthesize", "-d", R"({"text":"Hi.","voice":"xx_XX-none-low"})"})
-                     .status.success());
+    EXPECT_FALSE(
+        run({"curl", "-sf", "-X", "POST", base + "/synthesize", "-d", R"({"text":"Hi.","voice":"xx_XX-none-low"})"})
+            .status.success());
     server->kill();
     server->wait();
 }

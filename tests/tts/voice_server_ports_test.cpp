@@ -1,7 +1,5 @@
 // Tests on the voice server's fixed ports (8095 to 8104); ctest runs them one
 // at a time.
-#include "tts/voice_server.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,6 +8,7 @@
 #include "platform/tcp_probe.h"
 #include "tts/synthesis.h"
 #include "tts/tts_startup.h"
+#include "tts/voice_server.h"
 #include "tts_sandbox.h"
 
 namespace lectaria {
@@ -53,7 +52,8 @@ TEST(TtsPorts, StartUpWithPort8095HeldStartsTheServerOn8096) {
     const auto start = sandbox.log("server-starts").front();
     EXPECT_EQ(start["TTS_PORT"], "8096");
     // The script of the source tree: the build-time place comes before the home folder's.
-    const fs::path script = fs::path(__FILE__).parent_path().parent_path().parent_path() / "services/piper-tts/server.py";
+    const fs::path script =
+        fs::path(__FILE__).parent_path().parent_path().parent_path() / "services/piper-tts/server.py";
     EXPECT_EQ(start["argv"][1], script.string());
     EXPECT_EQ(start["MODEL_DIR"], (script.parent_path() / "models").string());
     EXPECT_EQ(PIPER_PORT.load(), 8096);
@@ -68,10 +68,11 @@ TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOn8095) {
     TtsSandbox sandbox;
     ASSERT_FALSE(tcp_probe_loopback(8095, 300ms)) << "port 8095 is in use on this machine";
     sandbox.make_voice_env(true);
-    auto server = Process::start({{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
-                                  {{"TTS_PORT", "8095"}},
-                                  true,
-                                  false});
+    auto server =
+        Process::start({{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
+                        {{"TTS_PORT", "8095"}},
+                        true,
+                        false});
     ASSERT_TRUE(server);
     ASSERT_EQ(server->read_line(), "port 8095");
     EXPECT_TRUE(piper_health_strict());
@@ -93,10 +94,11 @@ TEST(TtsPorts, StrictCheckNeedsTheEngineNamedPiper) {
         bool strict;
     } cases[] = {{R"({"engine": "piper"})", true}, {R"({"voice": "piper"})", false}, {R"({"engine": "other"})", false}};
     for (const auto& c : cases) {
-        auto server = Process::start({{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
-                                      {{"TTS_PORT", "8095"}, {"FAKE_HEALTH_BODY", c.body}},
-                                      true,
-                                      false});
+        auto server =
+            Process::start({{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
+                            {{"TTS_PORT", "8095"}, {"FAKE_HEALTH_BODY", c.body}},
+                            true,
+                            false});
         ASSERT_TRUE(server);
         ASSERT_EQ(server->read_line(), "port 8095");
         PIPER_PORT = 8095;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "canon.h"
-
 #include <string>
 #include <vector>
+
+#include "canon.h"
 
 namespace lectaria::content_db {
 

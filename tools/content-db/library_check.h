@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sqlite_db.h"
-
 #include <string>
 #include <vector>
+
+#include "sqlite_db.h"
 
 namespace lectaria::content_db {
 

@@ -6,7 +6,8 @@
 namespace lectaria::content_db {
 
 void write_library(Database& db, const std::vector<Volume>& library) {
-    auto insert_volume = db.prepare("INSERT INTO volumes (id, title, abbreviation, description) VALUES (?1, ?2, ?3, ?4)");
+    auto insert_volume =
+        db.prepare("INSERT INTO volumes (id, title, abbreviation, description) VALUES (?1, ?2, ?3, ?4)");
     auto insert_book =
         db.prepare("INSERT INTO books (id, volume_id, title, book_order, num_chapters) VALUES (?1, ?2, ?3, ?4, ?5)");
     auto insert_chapter = db.prepare("INSERT INTO chapters (id, book_id, chapter_number) VALUES (?1, ?2, ?3)");

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "library.h"
 #include "sqlite_db.h"
-
-#include <vector>
 
 namespace lectaria::content_db {
 

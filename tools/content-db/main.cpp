@@ -3,6 +3,12 @@
 // Builds the shipped content database from the scriptures-json package. The
 // output appears only when every check has passed: the database is written to
 // a temporary file beside it and renamed at the end.
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <vector>
+
 #include "canon.h"
 #include "library_check.h"
 #include "library_writer.h"
@@ -12,12 +18,6 @@
 #include "search_index.h"
 #include "sqlite_db.h"
 
-#include <exception>
-#include <filesystem>
-#include <iostream>
-#include <system_error>
-#include <vector>
-
 namespace fs = std::filesystem;
 using namespace lectaria::content_db;
 
@@ -25,7 +25,8 @@ namespace {
 
 std::vector<Volume> read_library(const fs::path& package) {
     std::vector<Volume> library;
-    for (const auto& spec : kVolumes) library.push_back(read_volume(package, spec));
+    for (const auto& spec : kVolumes)
+        library.push_back(read_volume(package, spec));
     return library;
 }
 
@@ -47,8 +48,10 @@ bool build(const fs::path& package, const fs::path& temporary) {
     db.exec("COMMIT");
 
     const auto problems = check_library(db);
-    for (const auto& problem : problems) std::cerr << "content-db: " << problem << '\n';
-    if (!problems.empty()) return false;
+    for (const auto& problem : problems)
+        std::cerr << "content-db: " << problem << '\n';
+    if (!problems.empty())
+        return false;
 
     seal(db);
     db.close();
@@ -69,7 +72,8 @@ int main(int argc, char** argv) {
     bool built = false;
     try {
         built = build(package, temporary);
-        if (built) fs::rename(temporary, output);
+        if (built)
+            fs::rename(temporary, output);
     } catch (const std::exception& e) {
         built = false;
         std::cerr << "content-db: " << e.what() << '\n';

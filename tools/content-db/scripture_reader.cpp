@@ -1,10 +1,10 @@
 #include "scripture_reader.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace lectaria::content_db {
 namespace {
@@ -13,7 +13,8 @@ using nlohmann::json;
 
 std::string display_title(const std::string& source_title) {
     for (const auto& [source, shown] : kBookRenames)
-        if (source_title == source) return std::string(shown);
+        if (source_title == source)
+            return std::string(shown);
     return source_title;
 }
 
@@ -22,8 +23,8 @@ std::string display_title(const std::string& source_title) {
 void expect_number(const json& item, std::string_view key, std::size_t index, const std::string& where) {
     const auto number = item.at(std::string(key)).get<std::int64_t>();
     if (number != static_cast<std::int64_t>(index + 1))
-        throw std::runtime_error(where + ": " + std::string(key) + " " + std::to_string(index + 1) +
-                                 " is numbered " + std::to_string(number));
+        throw std::runtime_error(where + ": " + std::string(key) + " " + std::to_string(index + 1) + " is numbered " +
+                                 std::to_string(number));
 }
 
 Chapter read_chapter(const json& chapter, const std::string& where) {
@@ -33,7 +34,8 @@ Chapter read_chapter(const json& chapter, const std::string& where) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         expect_number(items[i], "verse", i, where);
         auto text = items[i].at("text").get<std::string>();
-        if (text.empty()) throw std::runtime_error(where + ":" + std::to_string(i + 1) + ": empty verse text");
+        if (text.empty())
+            throw std::runtime_error(where + ":" + std::to_string(i + 1) + ": empty verse text");
         verses.push_back(std::move(text));
     }
     return verses;
@@ -55,7 +57,8 @@ Book read_book(std::string title, const json& chapters, std::string_view number_
 Volume read_volume(const std::filesystem::path& package, const VolumeSpec& spec) {
     const auto file = package / spec.file;
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
     try {
         const json doc = json::parse(in);
         Volume volume{&spec, {}};
@@ -66,8 +69,8 @@ Volume read_volume(const std::filesystem::path& package, const VolumeSpec& spec)
             return volume;
         }
         for (const auto& book : doc.at("books"))
-            volume.books.push_back(read_book(display_title(book.at("book").get<std::string>()), book.at("chapters"),
-                                             "chapter"));
+            volume.books.push_back(
+                read_book(display_title(book.at("book").get<std::string>()), book.at("chapters"), "chapter"));
         return volume;
     } catch (const std::exception& e) {
         throw std::runtime_error(file.string() + ": " + e.what());

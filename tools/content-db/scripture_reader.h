@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library.h"
-
 #include <filesystem>
+
+#include "library.h"
 
 namespace lectaria::content_db {
 

@@ -18,7 +18,8 @@ Database::Database(const std::filesystem::path& file) {
 Database::~Database() { sqlite3_close(handle_); }
 
 void Database::close() {
-    if (sqlite3_close(handle_) != SQLITE_OK) fail("close");
+    if (sqlite3_close(handle_) != SQLITE_OK)
+        fail("close");
     handle_ = nullptr;
 }
 
@@ -45,7 +46,8 @@ Statement Database::prepare(std::string_view sql) {
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement& Statement::bind(int index, std::int64_t value) {
-    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) db_->fail("bind");
+    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
+        db_->fail("bind");
     return *this;
 }
 
@@ -57,8 +59,10 @@ Statement& Statement::bind(int index, std::string_view value) {
 
 bool Statement::step() {
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     // With the bound values shown, a constraint failure names the offending row.
     char* expanded = sqlite3_expanded_sql(stmt_);
     const std::string sql = expanded ? expanded : sqlite3_sql(stmt_);
@@ -81,8 +85,10 @@ std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(
 
 std::optional<std::string> Statement::text(int column) const {
     const auto* chars = sqlite3_column_text(stmt_, column);
-    if (!chars) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+    if (!chars)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(chars),
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
 }  // namespace lectaria::content_db

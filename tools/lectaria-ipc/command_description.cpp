@@ -11,22 +11,15 @@ namespace {
 // The kind of a page argument, or nothing for a state the program injects itself.
 const char* page_kind_name(ParamKind kind) {
     switch (kind) {
-        case ParamKind::Integer:
-            return "integer";
-        case ParamKind::Text:
-            return "text";
-        case ParamKind::OptionalInteger:
-            return "optional integer";
-        case ParamKind::OptionalText:
-            return "optional text";
-        case ParamKind::OptionalFloat:
-            return "optional float";
-        case ParamKind::VerseList:
-            return "verse list";
+        case ParamKind::Integer: return "integer";
+        case ParamKind::Text: return "text";
+        case ParamKind::OptionalInteger: return "optional integer";
+        case ParamKind::OptionalText: return "optional text";
+        case ParamKind::OptionalFloat: return "optional float";
+        case ParamKind::VerseList: return "verse list";
         case ParamKind::Db:
         case ParamKind::Tts:
-        case ParamKind::AppHandle:
-            return nullptr;
+        case ParamKind::AppHandle: return nullptr;
     }
     return nullptr;
 }
