@@ -29,7 +29,9 @@ TEST(TtsExitCleanup, EndsThePlayerThePrefetchAndTheServerAndLeavesNoChild) {
     const auto sink = std::make_shared<testing::RecordingSink>();
     ASSERT_TRUE(
         read_aloud_verses({{1, "A verse."}, {2, "Another."}}, std::nullopt, std::nullopt, *tts, ShellHandle(sink)));
-    ASSERT_TRUE(eventually([&] { return testing::processes_matching(sandbox.chunks().string()).size() == 1; }));
+    // The player itself, not the synthesis before it: only then are all three children there.
+    ASSERT_TRUE(
+        eventually([&] { return testing::processes_matching("afplay.*" + sandbox.chunks().string()).size() == 1; }));
     ASSERT_TRUE(store_in_slot(tts->prefetch_process, sleeper()));
     ASSERT_TRUE(store_in_slot(*tts->server_process, sleeper()));
     ASSERT_EQ(testing::own_children().size(), 3U);
