@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/curl_program.h"
 #include "platform/process.h"
 #include "platform/unicode_text.h"
 #include "tts/chunking.h"
@@ -46,17 +47,14 @@ std::string text_or(const json& element, const char* key, const char* fallback) 
 }
 
 Result<json> server_voices() {
-    ProcessOptions options;
     // A server that accepts and never answers must not hold the page's call;
     // an error status is no answer.
-    options.argv = {"curl", "-s", "-f", "--connect-timeout", "2", "--max-time", "5", voice_server_url("/voices")};
-    options.separate_error = true;
-    auto child = TRY(Process::start(options));
-    const auto finished = child.communicate();
-    if (!finished || !finished->status.success()) {
+    const auto finished =
+        TRY(run_curl({"-s", "-f", "--connect-timeout", "2", "--max-time", "5", voice_server_url("/voices")}));
+    if (!finished.status.success()) {
         return json::array();
     }
-    json parsed = json::parse(finished->output, nullptr, false);
+    json parsed = json::parse(finished.output, nullptr, false);
     if (parsed.is_discarded()) {
         parsed = json::object();
     }

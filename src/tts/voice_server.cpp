@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/curl_program.h"
 #include "platform/diagnostics.h"
 #include "platform/executable_path.h"
 #include "platform/tcp_probe.h"
@@ -23,16 +24,8 @@ constexpr std::uint16_t kPreferredPort = 8095;
 constexpr std::uint16_t kLastPort = 8104;
 
 // Output of a curl run that ended with status 0; nothing otherwise.
-std::optional<std::string> curl_output(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "curl");
-    ProcessOptions options;
-    options.argv = std::move(arguments);
-    options.separate_error = true;
-    auto child = Process::start(options);
-    if (!child) {
-        return std::nullopt;
-    }
-    auto finished = child->communicate();
+std::optional<std::string> curl_output(const std::vector<std::string>& arguments) {
+    auto finished = run_curl(arguments);
     if (!finished || !finished->status.success()) {
         return std::nullopt;
     }

@@ -34,7 +34,8 @@ TEST(TtsExitCleanup, EndsThePlayerThePrefetchAndTheServerAndLeavesNoChild) {
         eventually([&] { return testing::processes_matching("afplay.*" + sandbox.chunks().string()).size() == 1; }));
     ASSERT_TRUE(store_in_slot(tts->prefetch_process, sleeper()));
     ASSERT_TRUE(store_in_slot(*tts->server_process, sleeper()));
-    ASSERT_EQ(testing::own_children().size(), 3U);
+    // A synthesis child that just ended stays listed until GLib has reaped it.
+    ASSERT_TRUE(eventually([] { return testing::own_children().size() == 3U; }));
 
     on_exit_stop_tts(states);
     EXPECT_TRUE(tts->stop_requested->load());
