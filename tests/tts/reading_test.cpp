@@ -33,6 +33,9 @@ const json kEnd = {{"verseId", nullptr}};
 
 class TtsReading : public ::testing::Test {
 protected:
+    // A player left reading goes on to its next verse; it must end before the sandbox goes.
+    ~TtsReading() override { (void)stop_reading(*tts_); }
+
     std::vector<json> events() const { return sink_->payloads("tts-verse-playing"); }
     bool has_events(std::size_t count) const {
         return eventually([&] { return events().size() >= count; });

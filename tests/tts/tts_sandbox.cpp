@@ -1,6 +1,7 @@
 #include "tts_sandbox.h"
 
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,6 +33,27 @@ std::string program_path(const char* name) {
         throw std::runtime_error(std::string("missing program ") + name);
     }
     return found;
+}
+
+std::string first_line(const fs::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Threads of this program started with std::thread: they carry the program's
+// own name, where GLib names its workers.
+std::size_t unnamed_helper_threads() {
+    const std::string program = first_line("/proc/self/comm");
+    const std::string main_thread = std::to_string(getpid());
+    std::size_t count = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() != main_thread && first_line(task.path() / "comm") == program) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -75,6 +97,10 @@ TtsSandbox::TtsSandbox() {
 }
 
 TtsSandbox::~TtsSandbox() {
+    // Players and set-ups read HOME, PATH and the chunk folder's setting until
+    // their very end: restoring them underneath a running one races its getenv.
+    EXPECT_TRUE(eventually([] { return unnamed_helper_threads() == 0; }))
+        << "a read-aloud thread is still running after the test";
     close(closed_socket_);
     for (const auto& [name, value] : saved_environment_) {
         if (value) {
