@@ -5,13 +5,17 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
-#include <variant>
 
 namespace lectaria {
 
 namespace {
 
-using Cell = std::variant<std::nullptr_t, std::int64_t, std::string_view>;
+// One column of the current row; texts point into the statement's row.
+struct Cell {
+    enum class Kind : unsigned char { Null, Integer, Text } kind = Kind::Null;
+    std::int64_t integer = 0;
+    std::string_view text;
+};
 
 // Writes rows of one column list as JSON objects. The keys are written in byte
 // order (the order of the key-sorted objects the page has always received);
@@ -36,7 +40,7 @@ public:
     Status append_row(const Statement& statement, std::string& out) {
         int index = 0;
         for (const auto& column : columns_) {
-            cells_[static_cast<std::size_t>(index)] = TRY(read_cell(statement, index, column.kind));
+            TRY(read_cell(statement, index, column.kind, cells_[static_cast<std::size_t>(index)]));
             ++index;
         }
         for (std::size_t position = 0; position < order_.size(); ++position) {
@@ -48,26 +52,30 @@ public:
     }
 
 private:
-    static Result<Cell> read_cell(const Statement& statement, int index, ColumnKind kind) {
+    static Status read_cell(const Statement& statement, int index, ColumnKind kind, Cell& cell) {
         const bool optional = kind == ColumnKind::OptionalInteger || kind == ColumnKind::OptionalText;
         if (optional && statement.column_is_null(index)) {
-            return Cell(nullptr);
+            cell.kind = Cell::Kind::Null;
+        } else if (kind == ColumnKind::Integer || kind == ColumnKind::OptionalInteger) {
+            cell.kind = Cell::Kind::Integer;
+            cell.integer = TRY(statement.read_integer(index));
+        } else {
+            cell.kind = Cell::Kind::Text;
+            cell.text = TRY(statement.read_text_view(index));
         }
-        if (kind == ColumnKind::Integer || kind == ColumnKind::OptionalInteger) {
-            return Cell(TRY(statement.read_integer(index)));
-        }
-        return Cell(TRY(statement.read_text_view(index)));
+        return {};
     }
 
     static void append_cell(const Cell& cell, std::string& out) {
-        if (const auto* text = std::get_if<std::string_view>(&cell)) {
-            append_json_string(out, *text);
-        } else if (const auto* integer = std::get_if<std::int64_t>(&cell)) {
-            char digits[24];
-            const auto written = std::to_chars(std::begin(digits), std::end(digits), *integer);
-            out.append(digits, written.ptr);
-        } else {
-            out += "null";
+        switch (cell.kind) {
+            case Cell::Kind::Text: append_json_string(out, cell.text); return;
+            case Cell::Kind::Integer: {
+                char digits[24];
+                const auto written = std::to_chars(std::begin(digits), std::end(digits), cell.integer);
+                out.append(digits, written.ptr);
+                return;
+            }
+            case Cell::Kind::Null: out += "null"; return;
         }
     }
 
@@ -77,13 +85,19 @@ private:
     std::vector<Cell> cells_;
 };
 
+// A chapter's answer is tens of kilobytes: starting there spares the string
+// most of its regrowth copies.
+constexpr std::size_t kListReserve = 64 * 1024;
+
 }  // namespace
 
 Result<JsonText> query_list_text(Connection& connection, std::string_view sql, const std::vector<SqlValue>& params,
                                  std::initializer_list<Column> columns) {
     auto statement = TRY(prepare_bound(connection, sql, params));
     RowWriter writer(columns);
-    JsonText rows{"["};
+    JsonText rows;
+    rows.text.reserve(kListReserve);
+    rows.text += '[';
     for (bool first = true; TRY(statement.step()); first = false) {
         if (!first) {
             rows.text += ',';

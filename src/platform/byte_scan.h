@@ -1,76 +1,90 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 namespace lectaria {
 
-// Scans of long texts eight bytes at a time: verse texts are read and written
-// for every row of a chapter or a search.
+// Scans of texts sixteen bytes at a time: verse texts and titles are read and
+// written for every row of a chapter or a search. GCC's vector extensions
+// become SSE2 on x86-64 and NEON on arm64.
 namespace byte_scan {
 
-inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+static_assert(std::endian::native == std::endian::little, "lane order assumes a little-endian machine");
 
-inline std::uint64_t load(const char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
+using Block = unsigned char __attribute__((vector_size(16)));
+// What comparing blocks gives: all bits set in the lanes where it holds.
+using Lanes = signed char __attribute__((vector_size(16)));
+inline constexpr std::size_t kBlock = sizeof(Block);
+
+inline Block load(const char* at) {
+    Block block;
+    std::memcpy(&block, at, kBlock);
+    return block;
 }
 
-// Nonzero when some byte of `word` may be below `limit` (at most 0x80); exact
-// for words without bytes of 0x80 and above.
-inline std::uint64_t maybe_below(std::uint64_t word, unsigned char limit) {
-    return (word - kOnes * limit) & ~word & kHighBits;
+// The index of the first set lane of a comparison result from lane `skip`
+// on, or kBlock when there is none.
+inline std::size_t first_set_lane(Lanes lanes, std::size_t skip = 0) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    if (skip >= 8) {
+        halves[0] = 0;
+        halves[1] &= ~std::uint64_t{0} << ((skip - 8) * 8);
+    } else {
+        halves[0] &= ~std::uint64_t{0} << (skip * 8);
+    }
+    if (halves[0] != 0) {
+        return static_cast<std::size_t>(std::countr_zero(halves[0])) / 8;
+    }
+    if (halves[1] != 0) {
+        return 8 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 8;
+    }
+    return kBlock;
 }
 
-inline std::uint64_t maybe_equal(std::uint64_t word, unsigned char byte) {
-    return maybe_below(word ^ (kOnes * byte), 1);
+// The first position from `from` on whose byte `hits` marks, or the size.
+// Texts of a block or more end with the block that ends at their end (its
+// lanes already looked at are skipped); shorter ones go byte by byte.
+template <typename BlockHits, typename ByteHit>
+std::size_t find_first(std::string_view bytes, std::size_t from, BlockHits hits, ByteHit hit) {
+    const std::size_t size = bytes.size();
+    std::size_t i = from;
+    for (; i + kBlock <= size; i += kBlock) {
+        if (const std::size_t lane = first_set_lane(hits(load(bytes.data() + i))); lane != kBlock) {
+            return i + lane;
+        }
+    }
+    if (i < size && size >= kBlock) {
+        const std::size_t last = size - kBlock;
+        const std::size_t lane = first_set_lane(hits(load(bytes.data() + last)), i - last);
+        return lane != kBlock ? last + lane : size;
+    }
+    for (; i < size; ++i) {
+        if (hit(static_cast<unsigned char>(bytes[i]))) {
+            return i;
+        }
+    }
+    return size;
 }
 
 }  // namespace byte_scan
 
 // True when every byte is below 0x80.
 inline bool is_ascii(std::string_view bytes) {
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        if ((byte_scan::load(bytes.data() + i) & byte_scan::kHighBits) != 0) {
-            return false;
-        }
-    }
-    for (; i < bytes.size(); ++i) {
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
+    return byte_scan::find_first(
+               bytes, 0, [](byte_scan::Block block) { return block >= 0x80; },
+               [](unsigned char byte) { return byte >= 0x80; }) == bytes.size();
 }
 
 // The position of the first byte from `from` on that a JSON string must escape
 // (a control character, a quote or a backslash), or the size when there is none.
 inline std::size_t find_json_escape(std::string_view bytes, std::size_t from) {
-    auto needs_escape = [](unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; };
-    std::size_t i = from;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        const std::uint64_t word = byte_scan::load(bytes.data() + i);
-        // Bytes of 0x80 and above never need escaping but can set the test's
-        // high bits: such a word is looked at byte by byte.
-        if ((byte_scan::maybe_below(word, 0x20) | byte_scan::maybe_equal(word, '"') |
-             byte_scan::maybe_equal(word, '\\')) != 0) {
-            for (std::size_t j = i; j < i + 8; ++j) {
-                if (needs_escape(static_cast<unsigned char>(bytes[j]))) {
-                    return j;
-                }
-            }
-        }
-    }
-    for (; i < bytes.size(); ++i) {
-        if (needs_escape(static_cast<unsigned char>(bytes[i]))) {
-            return i;
-        }
-    }
-    return bytes.size();
+    return byte_scan::find_first(
+        bytes, from, [](byte_scan::Block block) { return (block < 0x20) | (block == '"') | (block == '\\'); },
+        [](unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; });
 }
 
 }  // namespace lectaria

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/byte_scan.h"
+
 namespace lectaria {
 namespace {
 
@@ -33,6 +35,31 @@ TEST(JsonText, StringsAreEscapedExactlyAsTheAnswerWriterEscapesThem) {
         std::string written;
         append_json_string(written, text);
         EXPECT_EQ(written, written_by_answer_writer(text)) << text;
+    }
+}
+
+// Texts are scanned in blocks of sixteen bytes with an overlapping last block:
+// a mark at every position of texts around those sizes, alone and after
+// another one, must be found.
+TEST(JsonText, MarksAreFoundAtEveryPositionAcrossBlockEdges) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+        for (std::size_t at = 0; at < size; ++at) {
+            for (const char mark : {'"', '\\', '\n'}) {
+                std::string text(size, 'a');
+                text[at] = mark;
+                if (at + 5 < size) {
+                    text[at + 5] = '\t';
+                }
+                std::string written;
+                append_json_string(written, text);
+                EXPECT_EQ(written, written_by_answer_writer(text)) << size << " " << at;
+                EXPECT_EQ(find_json_escape(text, at + 1), at + 5 < size ? at + 5 : size) << size << " " << at;
+            }
+            std::string wide(size, 'a');
+            wide[at] = static_cast<char>(0xE9);
+            EXPECT_FALSE(is_ascii(wide)) << size << " " << at;
+            EXPECT_TRUE(is_ascii(std::string(size, 'a')));
+        }
     }
 }
 
