@@ -1,5 +1,7 @@
 #include "tts/tts_cleanup.h"
 
+#include <glib.h>
+
 #include "platform/process.h"
 #include "tts/tts_folders.h"
 #include "tts/tts_state.h"
@@ -17,9 +19,16 @@ void kill_slots(TtsState& tts) {
 
 }  // namespace
 
+std::string stray_player_kill_command() {
+    // The pattern names the chunk folder, which only a test build moves: tests
+    // running side by side then never end each other's players.
+    g_autofree char* pattern = g_shell_quote(("afplay.*" + chunk_folder()).c_str());
+    return std::string("pkill -9 -f ") + pattern + " 2>/dev/null";
+}
+
 void end_stray_players(StrayPlayerOutput output) {
     ProcessOptions options;
-    options.argv = {"sh", "-c", "pkill -9 -f 'afplay.*/tmp/lectaria_tts_chunks' 2>/dev/null"};
+    options.argv = {"sh", "-c", stray_player_kill_command()};
     options.capture_output = output == StrayPlayerOutput::Captured;
     options.inherit_output = output == StrayPlayerOutput::Inherited;
     if (auto child = Process::start(options)) {

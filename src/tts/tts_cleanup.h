@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "dispatch/state_registry.h"
 
 namespace lectaria {
@@ -8,6 +10,9 @@ class TtsState;
 
 enum class StrayPlayerOutput { Inherited, Captured, Discarded };
 
+// "pkill -9 -f 'afplay.*/tmp/lectaria_tts_chunks' 2>/dev/null", with the
+// chunk folder a test build may have moved.
+std::string stray_player_kill_command();
 // Ends audio players that earlier readings may have left running, through
 // "sh -c pkill ..."; waits for it and ignores every outcome.
 void end_stray_players(StrayPlayerOutput output);

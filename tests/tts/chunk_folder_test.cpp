@@ -7,6 +7,7 @@
 
 #include "tts/prefetch_and_voices.h"
 #include "tts/reading_commands.h"
+#include "tts/tts_cleanup.h"
 #include "tts/tts_folders.h"
 #include "tts/voice_programs.h"
 #include "tts_sandbox.h"
@@ -28,9 +29,11 @@ TEST(TtsChunkFolder, IsTheFixedTmpFolderUnlessATestBuildMovesIt) {
     TtsSandbox sandbox;
     EXPECT_EQ(chunk_folder(), sandbox.chunks().string());
     EXPECT_EQ(chunk_file(10, "wav"), (sandbox.chunks() / "chunk_0010.wav").string());
+    EXPECT_EQ(stray_player_kill_command(), "pkill -9 -f 'afplay.*" + sandbox.chunks().string() + "' 2>/dev/null");
     g_unsetenv("LECTARIA_TEST_CHUNK_DIR");
     EXPECT_EQ(chunk_folder(), "/tmp/lectaria_tts_chunks");
     EXPECT_EQ(chunk_file(3, "aiff"), "/tmp/lectaria_tts_chunks/chunk_0003.aiff");
+    EXPECT_EQ(stray_player_kill_command(), "pkill -9 -f 'afplay.*/tmp/lectaria_tts_chunks' 2>/dev/null");
 }
 
 TEST(TtsChunkFolder, IsCreatedPrivateAndAnOwnOpenFolderIsClosed) {

@@ -42,7 +42,7 @@ TEST(TtsExitCleanup, EndsThePlayerThePrefetchAndTheServerAndLeavesNoChild) {
     EXPECT_TRUE(eventually([] { return testing::own_children().empty(); }));
     EXPECT_FALSE(fs::exists(sandbox.chunks()));
     EXPECT_EQ(sandbox.log("pkill"),
-              std::vector<nlohmann::json>{nlohmann::json::array({"-9", "-f", "afplay.*/tmp/lectaria_tts_chunks"})});
+              std::vector<nlohmann::json>{nlohmann::json::array({"-9", "-f", "afplay.*" + sandbox.chunks().string()})});
     EXPECT_TRUE(eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; }));
     // reading_flag is left as it was until the player itself ends.
 }

@@ -154,7 +154,7 @@ TEST_F(TtsReading, StopLeavesNoPlayerNoFolderAndEndsWithNull) {
     ASSERT_TRUE(has_events(2));
     EXPECT_EQ(events().back(), kEnd);
     EXPECT_FALSE(fs::exists(sandbox_.chunks()));
-    EXPECT_EQ(sandbox_.log("pkill").back(), json::array({"-9", "-f", "afplay.*/tmp/lectaria_tts_chunks"}));
+    EXPECT_EQ(sandbox_.log("pkill").back(), json::array({"-9", "-f", "afplay.*" + sandbox_.chunks().string()}));
     EXPECT_TRUE(eventually([] { return testing::own_children().empty(); }));
 }
 
