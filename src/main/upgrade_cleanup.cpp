@@ -9,6 +9,8 @@
 #include "platform/diagnostics.h"
 #include "platform/process.h"
 #include "platform/unicode_text.h"
+#include "tts/tts_cleanup.h"
+#include "tts/tts_folders.h"
 
 namespace lectaria {
 
@@ -32,8 +34,8 @@ UpgradeCleanupTargets upgrade_cleanup_targets(const std::string& home, const std
          home + "/Library/Application Support/" + id + "/EBWebView", web_view_cache_folder},
         "/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/Support/lsregister "
         "-kill -r -domain local 2>/dev/null",
-        "/tmp/lectaria_tts_chunks",
-        "pkill -9 -f 'afplay.*/tmp/lectaria_tts_chunks' 2>/dev/null",
+        chunk_folder(),
+        stray_player_kill_command(),
     };
 }
 

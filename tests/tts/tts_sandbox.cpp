@@ -35,21 +35,14 @@ std::string program_path(const char* name) {
     return found;
 }
 
-std::string first_line(const fs::path& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 // Threads of this program started with std::thread: they carry the program's
 // own name, where GLib names its workers.
 std::size_t unnamed_helper_threads() {
-    const std::string program = first_line("/proc/self/comm");
+    const std::string program = read_file("/proc/self/comm");
     const std::string main_thread = std::to_string(getpid());
     std::size_t count = 0;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-        if (task.path().filename() != main_thread && first_line(task.path() / "comm") == program) {
+        if (task.path().filename() != main_thread && read_file(task.path() / "comm") == program) {
             ++count;
         }
     }
