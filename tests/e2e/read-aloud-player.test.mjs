@@ -58,9 +58,10 @@ test('a chapter is read aloud verse by verse: pause, resume, next, previous and 
   );
   await saveScreenshots(driver, 'reader-read-aloud-controls');
 
-  // Every status the bar shows, in order.
+  // Every status the bar shows, in order, from the closed bar's null on: any
+  // other change of the page before the bar opens then records nothing.
   await driver.executeScript(`
-    window.__statuses = [];
+    window.__statuses = [document.querySelector('.tts-player-verse')?.textContent ?? null];
     new MutationObserver(() => {
       const shown = document.querySelector('.tts-player-verse')?.textContent ?? null;
       if (shown !== window.__statuses.at(-1)) window.__statuses.push(shown);
@@ -68,7 +69,11 @@ test('a chapter is read aloud verse by verse: pause, resume, next, previous and 
   const play = await find(driver, '.read-aloud-btn');
   await play.sendKeys(Key.ENTER);
   await waitForStatus(driver, 'Playing');
-  assert.deepEqual((await driver.executeScript('return window.__statuses')).slice(0, 2), ['Preparing audio...', 'Playing']);
+  assert.deepEqual((await driver.executeScript('return window.__statuses')).slice(0, 3), [
+    null,
+    'Preparing audio...',
+    'Playing',
+  ]);
   await waitFor(driver, 'the focus in the bar', "return document.activeElement.title === 'Close'");
   await waitForMarked(driver, 1);
   await findByText(driver, '.tts-player-title', 'Jarom 1');
