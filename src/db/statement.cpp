@@ -113,20 +113,25 @@ Error Statement::column_type_error(int index) const {
                       ", name: " + column_name(index));
 }
 
+// The readers look at the column's value itself: each sqlite3_column_* call
+// finds the column again and checks the connection's error state, and a
+// chapter's answer reads over a thousand columns. The statement is used by one
+// thread at a time, so the unprotected value is safe to read.
 Result<std::int64_t> Statement::read_integer(int index) const {
-    if (sqlite3_column_type(statement_, index) != SQLITE_INTEGER) {
+    sqlite3_value* value = sqlite3_column_value(statement_, index);
+    if (sqlite3_value_type(value) != SQLITE_INTEGER) {
         return column_type_error(index);
     }
-    return static_cast<std::int64_t>(sqlite3_column_int64(statement_, index));
+    return static_cast<std::int64_t>(sqlite3_value_int64(value));
 }
 
 Result<std::string_view> Statement::read_text_view(int index) const {
-    if (sqlite3_column_type(statement_, index) != SQLITE_TEXT) {
+    sqlite3_value* value = sqlite3_column_value(statement_, index);
+    if (sqlite3_value_type(value) != SQLITE_TEXT) {
         return column_type_error(index);
     }
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
-    const std::string_view text(bytes != nullptr ? bytes : "",
-                                static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const std::string_view text(bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
     if (auto reason = utf8_error(text); !reason.empty()) {
         return make_error("Conversion error from type Text at index: " + std::to_string(index) + ", " + reason);
     }
