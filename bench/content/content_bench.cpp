@@ -44,7 +44,8 @@ struct Program {
     }
 };
 
-// The same statements on a second, plain connection to the same copy.
+// The same statements on a second, plain connection to the same copy, opened
+// without SQLite's own mutex as the program's connection is.
 class BareStatement {
 public:
     BareStatement(sqlite3* db, const std::string& sql) {
@@ -108,7 +109,8 @@ Setup& setup() {
         s.program.database = std::shared_ptr<lectaria::DatabaseState>(std::move(*opened));
         s.program.states.manage(s.program.database);
         const std::string working = s.folder + "/lectaria.db";
-        if (sqlite3_open_v2(working.c_str(), &s.bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(working.c_str(), &s.bare, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
             std::fprintf(stderr, "bare open failed\n");
             std::exit(1);
         }

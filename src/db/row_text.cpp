@@ -15,6 +15,7 @@ struct Cell {
     enum class Kind : unsigned char { Null, Integer, Text } kind = Kind::Null;
     std::int64_t integer = 0;
     std::string_view text;
+    std::size_t json_plain_prefix = 0;
 };
 
 // Writes rows of one column list as JSON objects. The keys are written in byte
@@ -61,14 +62,16 @@ private:
             cell.integer = TRY(statement.read_integer(index));
         } else {
             cell.kind = Cell::Kind::Text;
-            cell.text = TRY(statement.read_text_view(index));
+            const auto checked = TRY(statement.read_checked_text(index));
+            cell.text = checked.bytes;
+            cell.json_plain_prefix = checked.json_plain_prefix;
         }
         return {};
     }
 
     static void append_cell(const Cell& cell, std::string& out) {
         switch (cell.kind) {
-            case Cell::Kind::Text: append_json_string(out, cell.text); return;
+            case Cell::Kind::Text: append_json_string(out, cell.text, cell.json_plain_prefix); return;
             case Cell::Kind::Integer: {
                 char digits[24];
                 const auto written = std::to_chars(std::begin(digits), std::end(digits), cell.integer);

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/byte_scan.h"
 #include "platform/unicode_text.h"
 
 namespace lectaria {
@@ -125,18 +126,24 @@ Result<std::int64_t> Statement::read_integer(int index) const {
     return static_cast<std::int64_t>(sqlite3_value_int64(value));
 }
 
-Result<std::string_view> Statement::read_text_view(int index) const {
+Result<Statement::CheckedText> Statement::read_checked_text(int index) const {
     sqlite3_value* value = sqlite3_column_value(statement_, index);
     if (sqlite3_value_type(value) != SQLITE_TEXT) {
         return column_type_error(index);
     }
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
     const std::string_view text(bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
-    if (auto reason = utf8_error(text); !reason.empty()) {
+    const std::size_t plain = json_plain_ascii_prefix(text);
+    if (plain == text.size()) {
+        return CheckedText{text, plain};
+    }
+    if (auto reason = utf8_error(text, plain); !reason.empty()) {
         return make_error("Conversion error from type Text at index: " + std::to_string(index) + ", " + reason);
     }
-    return text;
+    return CheckedText{text, plain};
 }
+
+Result<std::string_view> Statement::read_text_view(int index) const { return TRY(read_checked_text(index)).bytes; }
 
 Result<std::string> Statement::read_text(int index) const { return std::string(TRY(read_text_view(index))); }
 

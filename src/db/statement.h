@@ -59,6 +59,13 @@ public:
     Result<std::string> read_text(int index) const;
     // The same text without a copy, valid until the statement steps or resets.
     Result<std::string_view> read_text_view(int index) const;
+    // The same, with the length of its leading run that a JSON string takes as
+    // is: one scan serves both the UTF-8 check and the JSON writer.
+    struct CheckedText {
+        std::string_view bytes;
+        std::size_t json_plain_prefix;
+    };
+    Result<CheckedText> read_checked_text(int index) const;
     Result<std::optional<std::string>> read_optional_text(int index) const;
     Result<std::optional<std::int64_t>> read_optional_integer(int index) const;
 

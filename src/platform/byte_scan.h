@@ -87,4 +87,14 @@ inline std::size_t find_json_escape(std::string_view bytes, std::size_t from) {
         [](unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; });
 }
 
+// The length of the leading run of bytes that a JSON string takes as they are
+// and that need no UTF-8 check: ASCII, and neither a control character, a quote
+// nor a backslash.
+inline std::size_t json_plain_ascii_prefix(std::string_view bytes) {
+    return byte_scan::find_first(
+        bytes, 0,
+        [](byte_scan::Block block) { return (block < 0x20) | (block >= 0x80) | (block == '"') | (block == '\\'); },
+        [](unsigned char byte) { return byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\'; });
+}
+
 }  // namespace lectaria

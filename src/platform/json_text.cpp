@@ -22,10 +22,10 @@ const char* escape_for(unsigned char byte) {
 
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text) {
+void append_json_string(std::string& out, std::string_view text, std::size_t plain_prefix) {
     out += '"';
     std::size_t plain_from = 0;
-    for (std::size_t at = find_json_escape(text, 0); at < text.size(); at = find_json_escape(text, at + 1)) {
+    for (std::size_t at = find_json_escape(text, plain_prefix); at < text.size(); at = find_json_escape(text, at + 1)) {
         out.append(text, plain_from, at - plain_from);
         out += escape_for(static_cast<unsigned char>(text[at]));
         plain_from = at + 1;

@@ -14,6 +14,7 @@ struct JsonText {
 // Appends `text`, valid UTF-8, as a JSON string: quote, backslash and control
 // characters escaped exactly as the answer writer escapes them (\b \t \n \f \r,
 // other control characters as \u00XX in lower case), every other byte as is.
-void append_json_string(std::string& out, std::string_view text);
+// The first `plain_prefix` bytes are known to need no escape.
+void append_json_string(std::string& out, std::string_view text, std::size_t plain_prefix = 0);
 
 }  // namespace lectaria

@@ -92,10 +92,10 @@ namespace {
 
 // Walks the bytes sequence by sequence; `visit(start, end, valid)` returns false to stop.
 template <typename Visit>
-void for_each_sequence(std::string_view bytes, Visit visit) {
+void for_each_sequence(std::string_view bytes, std::size_t from, Visit visit) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto length = static_cast<int32_t>(bytes.size());
-    int32_t offset = 0;
+    auto offset = static_cast<int32_t>(from);
     while (offset < length) {
         const int32_t start = offset;
         UChar32 c = 0;
@@ -108,13 +108,13 @@ void for_each_sequence(std::string_view bytes, Visit visit) {
 
 }  // namespace
 
-std::string utf8_error(std::string_view bytes) {
+std::string utf8_error(std::string_view bytes, std::size_t from) {
     // Most stored text is plain ASCII: skip the per-sequence walk for it.
-    if (is_ascii(bytes)) {
+    if (is_ascii(bytes.substr(from))) {
         return {};
     }
     std::string reason;
-    for_each_sequence(bytes, [&](std::size_t start, std::size_t end, bool valid) {
+    for_each_sequence(bytes, from, [&](std::size_t start, std::size_t end, bool valid) {
         if (valid) {
             return true;
         }
@@ -136,7 +136,7 @@ bool is_valid_utf8(std::string_view bytes) { return utf8_error(bytes).empty(); }
 std::string decode_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for_each_sequence(bytes, [&](std::size_t start, std::size_t end, bool valid) {
+    for_each_sequence(bytes, 0, [&](std::size_t start, std::size_t end, bool valid) {
         if (valid) {
             out.append(bytes.substr(start, end - start));
         } else {

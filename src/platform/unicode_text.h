@@ -20,8 +20,9 @@ std::vector<std::string_view> split_white_space(std::string_view text);
 // Code points of valid UTF-8 text; malformed bytes count one each.
 std::size_t count_code_points(std::string_view text);
 
-// Reason text when the bytes are not valid UTF-8, empty when they are.
-std::string utf8_error(std::string_view bytes);
+// Reason text when the bytes are not valid UTF-8, empty when they are. The
+// bytes before `from`, where a sequence starts, are known to be valid.
+std::string utf8_error(std::string_view bytes, std::size_t from = 0);
 bool is_valid_utf8(std::string_view bytes);
 
 // Replaces every malformed sequence with U+FFFD.

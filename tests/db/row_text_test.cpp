@@ -55,14 +55,20 @@ TEST_P(RowText, MatchesTheRowObjectsWrittenByTheAnswerWriter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RowText,
-    ::testing::Values(RowCase{"plain", "(1, 'one', 'a note', 7), (-9223372036854775807 - 1, '', NULL, NULL)"},
-                      RowCase{"escapes_and_unicode",
-                              "(2, 'say \"hi\" \\ now' || char(10) || char(1), 'faith' || char(8212), 0)"},
-                      RowCase{"null_where_not_allowed", "(3, 'x', 'y', 1), (4, NULL, 'y', 1)"},
-                      // Two bad columns: the first in select order is the one named.
-                      RowCase{"first_bad_column_in_select_order", "(5, NULL, 'y', 'not a number')"},
-                      RowCase{"real_for_integer", "(6.5, 'x', NULL, NULL)"},
-                      RowCase{"invalid_utf8", "(7, CAST(X'61FF62' AS TEXT), NULL, NULL)"}, RowCase{"no_rows", ""}),
+    ::testing::Values(
+        RowCase{"plain", "(1, 'one', 'a note', 7), (-9223372036854775807 - 1, '', NULL, NULL)"},
+        RowCase{"escapes_and_unicode", "(2, 'say \"hi\" \\ now' || char(10) || char(1), 'faith' || char(8212), 0)"},
+        RowCase{"null_where_not_allowed", "(3, 'x', 'y', 1), (4, NULL, 'y', 1)"},
+        // Two bad columns: the first in select order is the one named.
+        RowCase{"first_bad_column_in_select_order", "(5, NULL, 'y', 'not a number')"},
+        RowCase{"real_for_integer", "(6.5, 'x', NULL, NULL)"},
+        RowCase{"invalid_utf8", "(7, CAST(X'61FF62' AS TEXT), NULL, NULL)"},
+        // The check goes on from the first byte that is not plain ASCII.
+        RowCase{"invalid_after_escape", "(8, CAST(X'61225C0AFF62' AS TEXT), NULL, NULL)"},
+        RowCase{"unicode_after_escape", "(9, 'a\"' || char(8212) || 'b', NULL, NULL)"},
+        RowCase{"incomplete_after_long_ascii",
+                "(10, CAST(X'61616161616161616161616161616161616161616161616161C3' AS TEXT), NULL, NULL)"},
+        RowCase{"no_rows", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
