@@ -34,21 +34,35 @@ public:
             std::string prefix(position == 0 ? "{" : ",");
             append_json_string(prefix, columns_.begin()[order_[position]].key);
             prefix += ':';
+            key_bytes_ += prefix.size();
             key_prefixes_.push_back(std::move(prefix));
         }
     }
 
+    // Reads the row's cells in select order, then writes the row into room made
+    // once for the most bytes it can take.
     Status append_row(const Statement& statement, std::string& out) {
+        std::size_t bound = key_bytes_ + (order_.empty() ? 2 : 1);
         int index = 0;
         for (const auto& column : columns_) {
-            TRY(read_cell(statement, index, column.kind, cells_[static_cast<std::size_t>(index)]));
+            Cell& cell = cells_[static_cast<std::size_t>(index)];
+            TRY(read_cell(statement, index, column.kind, cell));
+            bound += cell_bound(cell);
             ++index;
         }
+        const std::size_t start = out.size();
+        out.resize(start + bound);
+        char* at = out.data() + start;
         for (std::size_t position = 0; position < order_.size(); ++position) {
-            out += key_prefixes_[position];
-            append_cell(cells_[order_[position]], out);
+            const std::string& prefix = key_prefixes_[position];
+            at = std::copy(prefix.begin(), prefix.end(), at);
+            at = write_cell(cells_[order_[position]], at);
         }
-        out += order_.empty() ? "{}" : "}";
+        if (order_.empty()) {
+            *at++ = '{';
+        }
+        *at++ = '}';
+        out.resize(static_cast<std::size_t>(at - out.data()));
         return {};
     }
 
@@ -69,22 +83,32 @@ private:
         return {};
     }
 
-    static void append_cell(const Cell& cell, std::string& out) {
+    // The longest 64-bit integer, "-9223372036854775808", and "null".
+    static constexpr std::size_t kIntegerBound = 20;
+    static constexpr std::string_view kNull = "null";
+
+    static std::size_t cell_bound(const Cell& cell) {
         switch (cell.kind) {
-            case Cell::Kind::Text: append_json_string(out, cell.text, cell.json_plain_prefix); return;
-            case Cell::Kind::Integer: {
-                char digits[24];
-                const auto written = std::to_chars(std::begin(digits), std::end(digits), cell.integer);
-                out.append(digits, written.ptr);
-                return;
-            }
-            case Cell::Kind::Null: out += "null"; return;
+            case Cell::Kind::Text: return json_string_bound(cell.text, cell.json_plain_prefix);
+            case Cell::Kind::Integer: return kIntegerBound;
+            case Cell::Kind::Null: return kNull.size();
         }
+        return 0;
+    }
+
+    static char* write_cell(const Cell& cell, char* at) {
+        switch (cell.kind) {
+            case Cell::Kind::Text: return write_json_string(at, cell.text, cell.json_plain_prefix);
+            case Cell::Kind::Integer: return std::to_chars(at, at + kIntegerBound, cell.integer).ptr;
+            case Cell::Kind::Null: return std::copy(kNull.begin(), kNull.end(), at);
+        }
+        return at;
     }
 
     std::initializer_list<Column> columns_;
     std::vector<std::size_t> order_;
     std::vector<std::string> key_prefixes_;
+    std::size_t key_bytes_ = 0;
     std::vector<Cell> cells_;
 };
 

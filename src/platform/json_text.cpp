@@ -1,5 +1,7 @@
 #include "platform/json_text.h"
 
+#include <cstring>
+
 #include "platform/byte_scan.h"
 
 namespace lectaria {
@@ -22,16 +24,29 @@ const char* escape_for(unsigned char byte) {
 
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text, std::size_t plain_prefix) {
-    out += '"';
+char* write_json_string(char* at, std::string_view text, std::size_t plain_prefix) {
+    const auto copy = [&at](const char* bytes, std::size_t count) {
+        std::memcpy(at, bytes, count);
+        at += count;
+    };
+    *at++ = '"';
     std::size_t plain_from = 0;
-    for (std::size_t at = find_json_escape(text, plain_prefix); at < text.size(); at = find_json_escape(text, at + 1)) {
-        out.append(text, plain_from, at - plain_from);
-        out += escape_for(static_cast<unsigned char>(text[at]));
-        plain_from = at + 1;
+    for (std::size_t escape = find_json_escape(text, plain_prefix); escape < text.size();
+         escape = find_json_escape(text, escape + 1)) {
+        copy(text.data() + plain_from, escape - plain_from);
+        const std::string_view written = escape_for(static_cast<unsigned char>(text[escape]));
+        copy(written.data(), written.size());
+        plain_from = escape + 1;
     }
-    out.append(text, plain_from, text.size() - plain_from);
-    out += '"';
+    copy(text.data() + plain_from, text.size() - plain_from);
+    *at++ = '"';
+    return at;
+}
+
+void append_json_string(std::string& out, std::string_view text, std::size_t plain_prefix) {
+    const std::size_t start = out.size();
+    out.resize(start + json_string_bound(text, plain_prefix));
+    out.resize(static_cast<std::size_t>(write_json_string(out.data() + start, text, plain_prefix) - out.data()));
 }
 
 }  // namespace lectaria

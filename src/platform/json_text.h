@@ -17,4 +17,14 @@ struct JsonText {
 // The first `plain_prefix` bytes are known to need no escape.
 void append_json_string(std::string& out, std::string_view text, std::size_t plain_prefix = 0);
 
+// The most bytes write_json_string can write for `text`: every byte after the
+// plain prefix could be a control character written as \u00XX.
+inline std::size_t json_string_bound(std::string_view text, std::size_t plain_prefix) {
+    return 2 + plain_prefix + 6 * (text.size() - plain_prefix);
+}
+
+// Writes the JSON string of append_json_string at `at`, which has room for
+// json_string_bound bytes; answers the end of what it wrote.
+char* write_json_string(char* at, std::string_view text, std::size_t plain_prefix);
+
 }  // namespace lectaria
