@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { freePort, invoke, launchApp, makeSandbox } from './support/app.mjs';
 import { startFakeEngine } from './support/fake-engine.mjs';
-import { find, findByText, saveScreenshot, search, texts, waitFor, waitForChapter } from './support/page.mjs';
+import { find, findByText, saveScreenshot, search, storeAndReload, texts, waitFor, waitForChapter } from './support/page.mjs';
 
 const NO_RESPONSE = '(No response from the AI engine. Please try again.)';
 const HOSTILE = '<img src=x onerror=alert(1)>';
@@ -53,11 +53,7 @@ async function startAiProgram(t, { script, storage = {} } = {}) {
   };
   await launch();
   if (Object.keys(storage).length > 0) {
-    await program.driver.executeScript(
-      'for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, value); location.reload();',
-      storage,
-    );
-    await find(program.driver, '.book-list-item');
+    await storeAndReload(program.driver, storage);
   }
   return program;
 }

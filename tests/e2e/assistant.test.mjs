@@ -4,7 +4,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { invoke, launchApp, makeSandbox, waitUntil } from './support/app.mjs';
 import { startFakeEngine } from './support/fake-engine.mjs';
-import { clickByText, find, findByText, waitForChapter } from './support/page.mjs';
+import { clickByText, find, findByText, storeAndReload, waitForChapter } from './support/page.mjs';
 
 // The program started against a fake engine; everything ends with the test.
 async function programWithEngine(t, script, { beforeQuit = async () => {} } = {}) {
@@ -20,10 +20,7 @@ async function programWithEngine(t, script, { beforeQuit = async () => {} } = {}
   await find(app.driver, '.book-list-item');
   // Tutorial and first-run set-up stored as done: the set-up's own engine
   // probes must not queue ahead of the requests under test.
-  await app.driver.executeScript(
-    "localStorage.setItem('tutorial_completed', 'true'); localStorage.setItem('setup_completed', 'true'); location.reload();",
-  );
-  await find(app.driver, '.book-list-item');
+  await storeAndReload(app.driver, { tutorial_completed: 'true', setup_completed: 'true' });
   return { driver: app.driver, engine };
 }
 

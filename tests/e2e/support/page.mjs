@@ -148,6 +148,30 @@ export const texts = (driver, css) =>
 export const waitFor = (driver, what, script, ...args) =>
   driver.wait(() => driver.executeScript(script, ...args), TIMEOUT_MS, `waiting for ${what}`);
 
+/**
+ * Stores the entries in the page's local storage and reloads the page; returns
+ * once the new document shows its book list. The old document stays until the
+ * new one replaces it, and the new one renders only once its faces have loaded,
+ * so a book list found too early could be the old one's.
+ */
+export async function storeAndReload(driver, entries) {
+  await driver.executeScript(
+    `for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, value);
+     window.lectariaOldDocument = true;
+     location.reload();`,
+    entries,
+  );
+  await driver.wait(
+    () =>
+      driver
+        .executeScript("return !window.lectariaOldDocument && document.querySelector('.book-list-item') !== null")
+        // A script sent while the documents change places may fail: ask again.
+        .catch(() => false),
+    TIMEOUT_MS,
+    'waiting for the reloaded page',
+  );
+}
+
 /** Waits until the texts of the selector's elements equal `expected`. */
 export async function waitForTexts(driver, css, expected) {
   try {
