@@ -11,6 +11,7 @@ import {
   texts,
   waitForChapter,
   waitForTexts,
+  waitForVerseInView,
 } from './support/page.mjs';
 
 /**
@@ -45,6 +46,7 @@ async function verseId(driver, book, chapter, number) {
 test('a typed reference opens a chapter with its chapter bar and book link', async (t) => {
   const { driver } = await startProgram(t);
   await search(driver, 'Alma 32:21');
+  await waitForVerseInView(driver);
   await assertAlma32FullyNavigable(driver);
 });
 

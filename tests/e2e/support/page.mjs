@@ -149,6 +149,25 @@ export const waitFor = (driver, what, script, ...args) =>
   driver.wait(() => driver.executeScript(script, ...args), TIMEOUT_MS, `waiting for ${what}`);
 
 /**
+ * Waits until a verse the reader was asked to bring into view has flashed and
+ * the smooth scroll to it has come to rest: a click sent while the content
+ * still moves may land beside its target.
+ */
+export async function waitForVerseInView(driver) {
+  await find(driver, '.verse-flash');
+  await driver.wait(
+    () =>
+      driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const area = document.querySelector('.app-content');
+        const before = area.scrollTop;
+        requestAnimationFrame(() => requestAnimationFrame(() => done(area.scrollTop === before)));`),
+    TIMEOUT_MS,
+    'waiting for the scroll to the verse to come to rest',
+  );
+}
+
+/**
  * Stores the entries in the page's local storage and reloads the page; returns
  * once the new document shows its book list. The old document stays until the
  * new one replaces it, and the new one renders only once its faces have loaded,
