@@ -134,11 +134,10 @@ Result<Statement::CheckedText> Statement::read_checked_text(int index) const {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
     const std::string_view text(bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
     const std::size_t plain = json_plain_ascii_prefix(text);
-    if (plain == text.size()) {
-        return CheckedText{text, plain};
-    }
-    if (auto reason = utf8_error(text, plain); !reason.empty()) {
-        return make_error("Conversion error from type Text at index: " + std::to_string(index) + ", " + reason);
+    if (plain < text.size()) {
+        if (auto reason = utf8_error(text, plain); !reason.empty()) {
+            return make_error("Conversion error from type Text at index: " + std::to_string(index) + ", " + reason);
+        }
     }
     return CheckedText{text, plain};
 }
