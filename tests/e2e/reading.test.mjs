@@ -26,16 +26,6 @@ const ALMA_32_21 =
 async function openAlma32(driver) {
   await search(driver, 'Alma 32');
   await waitForChapter(driver, 'Alma 32');
-  // What loads beside the verses may still push them down: clicks wait for them to stay put.
-  await waitFor(
-    driver,
-    'verse 21 to stay put',
-    `return new Promise((settle) => {
-       const top = () => document.querySelector('.verse-line[data-verse-number="21"]')?.getBoundingClientRect().top;
-       const before = top();
-       requestAnimationFrame(() => requestAnimationFrame(() => settle(before !== undefined && top() === before)));
-     });`,
-  );
 }
 
 /** Selects `word` inside the text of verse 21 and releases the mouse there, as a user's selection would. */
