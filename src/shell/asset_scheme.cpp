@@ -14,8 +14,6 @@ namespace lectaria::shell {
 
 namespace {
 
-constexpr std::string_view kPagePrefix = "/org/lectaria/Lectaria/page";
-
 bool addressed_to_app(WebKitURISchemeRequest* request) {
     g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
     if (uri == nullptr) {

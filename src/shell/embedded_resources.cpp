@@ -13,22 +13,28 @@ GResource* lectaria_shell_get_resource(void);
 namespace lectaria::shell {
 
 namespace {
+
 constexpr const char* kShellPrefix = "/org/lectaria/Lectaria/shell/";
-}
 
-GResource* page_resource() { return lectaria_page_get_resource(); }
-
-std::string shell_script(const char* name) {
-    const std::string path = std::string(kShellPrefix) + name;
-    g_autoptr(GBytes) bytes =
-        g_resource_lookup_data(lectaria_shell_get_resource(), path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+std::string embedded_text(GResource* resource, const std::string& path) {
+    g_autoptr(GBytes) bytes = g_resource_lookup_data(resource, path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (bytes == nullptr) {
         // Compiled in by the build: its absence is a build fault, not a runtime condition.
-        throw std::logic_error("missing embedded script " + path);
+        throw std::logic_error("missing embedded file " + path);
     }
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     return std::string(data, size);
+}
+
+}  // namespace
+
+GResource* page_resource() { return lectaria_page_get_resource(); }
+
+std::string page_file(const char* path) { return embedded_text(page_resource(), std::string(kPagePrefix) + path); }
+
+std::string shell_script(const char* name) {
+    return embedded_text(lectaria_shell_get_resource(), std::string(kShellPrefix) + name);
 }
 
 GdkPixbuf* window_icon() {

@@ -7,6 +7,7 @@
 #include "platform/gobject_ptr.h"
 #include "shell/app_origin.h"
 #include "shell/app_web_view.h"
+#include "shell/document_policy.h"
 #include "shell/embedded_resources.h"
 #include "shell/event_hub.h"
 #include "shell/event_plugin.h"
@@ -37,6 +38,17 @@ void forget_listeners_of_old_page(WebKitWebView*, WebKitLoadEvent load_event, gp
     }
 }
 
+void load_page(WebKitWebView* view, [[maybe_unused]] const std::string& content_security_policy) {
+#ifdef LECTARIA_DEV_SERVER
+    webkit_web_view_load_uri(view, page_uri());
+#else
+    // The document goes with the load: the web process starts parsing without
+    // first asking this thread for it. It keeps the address it is served under.
+    const std::string document = with_policy_meta(page_file("/index.html"), content_security_policy);
+    webkit_web_view_load_html(view, document.c_str(), page_uri());
+#endif
+}
+
 // The start event: the window with the page exists before the set-up hook runs,
 // and the page's requests wait for the hook because both share this thread.
 void start(GApplication*, gpointer data) {
@@ -62,7 +74,7 @@ void start(GApplication*, gpointer data) {
                          shell.bridge.attach(nullptr);
                      }),
                      &state);
-    webkit_web_view_load_uri(view, page_uri());
+    load_page(view, state.config.content_security_policy);
 
     if (state.setup) {
         if (auto ready = state.setup(ShellHandle(state.events->sink())); !ready) {

@@ -152,6 +152,7 @@ test('a note is added, edited, found in My Study and deleted', async (t) => {
   const { driver } = await startProgram(t);
   await openAlma32(driver);
   await (await verseLine(driver, 21)).click();
+  await find(driver, '.verse-line.verse-active[data-verse-number="21"]');
   await (await find(driver, '.verse-toolbar [title="Add note"]')).click();
   const area = await find(driver, '.note-editor-textarea');
   await waitFor(driver, 'the editor to take the focus', "return document.activeElement?.className === 'note-editor-textarea'");

@@ -19,6 +19,11 @@ test('one window titled "Lectaria", 1200 by 800', async () => {
 test('the page is served from app://', async () => {
   assert.equal(await program.app.driver.getCurrentUrl(), 'app://lectaria/index.html');
   assert.equal(await program.app.driver.executeScript('return window.isSecureContext'), true);
+  // The window hands the document over with the load, so its policy travels in it.
+  const policy = await program.app.driver.executeScript(
+    `return [...document.querySelectorAll('meta[http-equiv="Content-Security-Policy"]')].map((meta) => meta.content)`,
+  );
+  assert.deepEqual(policy, [POLICY.replace("frame-ancestors 'none'; ", '')]);
 });
 
 test('the served document is the one the page shell describes', async () => {
