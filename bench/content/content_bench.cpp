@@ -1,11 +1,15 @@
 // search_lectaria and get_chapter through the dispatcher up to the answer's
 // text as the page receives it, each beside the same statement run on bare
 // SQLite in the same process, on a copy of the shipped database. Prints the
-// medians and the dispatcher-to-bare ratios at the end.
+// medians and minimums and the dispatcher-to-bare ratios of both at the end.
+// Short repetitions of all benchmarks run in a shuffled order, so a slow spell
+// of the machine falls on both sides of a pair; the minimum is what a call
+// costs when nothing else takes the CPU.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -23,7 +27,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr int kRepetitions = 15;
+constexpr int kRepetitions = 60;
+constexpr double kRepetitionSeconds = 0.05;
 
 class NoEvents : public lectaria::EventSink {
 public:
@@ -142,20 +147,24 @@ void bare(benchmark::State& state, const std::string& sql, const std::vector<std
     }
 }
 
+template <typename Registered>
+void configure(Registered* benchmark) {
+    benchmark->Repetitions(kRepetitions)
+        ->MinTime(kRepetitionSeconds)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); })
+        ->Unit(benchmark::kMicrosecond);
+}
+
 void add(const std::string& name, void (*run)(benchmark::State&, const char*, const Json&), const char* command,
          const Json& arguments) {
-    benchmark::RegisterBenchmark(name.c_str(), run, command, arguments)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMicrosecond);
+    configure(benchmark::RegisterBenchmark(name.c_str(), run, command, arguments));
 }
 
 void add(const std::string& name, const std::string& sql, const std::vector<std::string>& texts,
          const std::vector<sqlite3_int64>& integers) {
-    benchmark::RegisterBenchmark(name.c_str(), bare, sql, texts, integers)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMicrosecond);
+    configure(benchmark::RegisterBenchmark(name.c_str(), bare, sql, texts, integers));
 }
 
 struct SearchCase {
@@ -191,38 +200,49 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.aggregate_name == "median") {
-                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.aggregate_name == "median" || run.aggregate_name == "min") {
+                times_[run.run_name.function_name][run.aggregate_name] = run.GetAdjustedRealTime();
             }
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-34s %12s %12s %8s\n", "median (us)", "dispatch", "bare", "ratio");
-        for (const auto& [name, dispatched] : medians_) {
+        std::printf("\n%-24s %9s %9s %7s %9s %9s %7s\n", "(us)", "dispatch", "bare", "median", "dispatch", "bare",
+                    "min");
+        for (const auto& [name, dispatched] : times_) {
             const std::string suffix = "/dispatch";
             if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
                 continue;
             }
             const std::string pair = name.substr(0, name.size() - suffix.size());
-            const auto bare_run = medians_.find(pair + "/bare");
-            if (bare_run == medians_.end()) {
+            const auto bare_run = times_.find(pair + "/bare");
+            if (bare_run == times_.end()) {
                 continue;
             }
-            std::printf("%-34s %12.1f %12.1f %8.2f\n", pair.c_str(), dispatched, bare_run->second,
-                        dispatched / bare_run->second);
+            auto& bare_times = bare_run->second;
+            const double median = dispatched.at("median");
+            const double minimum = dispatched.at("min");
+            std::printf("%-24s %9.1f %9.1f %7.2f %9.1f %9.1f %7.2f\n", pair.c_str(), median, bare_times.at("median"),
+                        median / bare_times.at("median"), minimum, bare_times.at("min"),
+                        minimum / bare_times.at("min"));
         }
     }
 
 private:
-    std::map<std::string, double> medians_;
+    std::map<std::string, std::map<std::string, double>> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Flags given on the command line come after this default and win over it.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaved);
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
     setup();
     register_benchmarks();
     RatioReporter reporter;

@@ -4,12 +4,12 @@
 
 namespace lectaria {
 
-void CommandAnswer::append_to(std::string& out) const {
-    if (const auto* text = std::get_if<JsonText>(&answer_)) {
-        out += text->text;
-    } else {
-        out += write_json(std::get<nlohmann::json>(answer_));
-    }
+void CommandAnswer::append_to(std::string& out, std::size_t room_after) const {
+    const auto* rows = std::get_if<JsonText>(&answer_);
+    const std::string written = rows != nullptr ? std::string() : write_json(std::get<nlohmann::json>(answer_));
+    const std::string& text = rows != nullptr ? rows->text : written;
+    out.reserve(out.size() + text.size() + room_after);
+    out += text;
 }
 
 nlohmann::json CommandAnswer::json() const {

@@ -11,6 +11,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::string_view kOkOpen = "{\"ok\":";
+
 bool is_integer_literal(std::string_view token) {
     if (token.starts_with('-')) {
         token.remove_prefix(1);
@@ -116,8 +118,11 @@ std::string write_json(const json& value) { return value.dump(-1, ' ', false, js
 
 std::string ok_envelope(const json& value) {
     // Written around the value rather than built as {"ok": value}, which would copy it.
-    std::string text = "{\"ok\":";
-    text += write_json(value);
+    const std::string written = write_json(value);
+    std::string text;
+    text.reserve(kOkOpen.size() + written.size() + 1);
+    text += kOkOpen;
+    text += written;
     text += '}';
     return text;
 }
@@ -131,8 +136,8 @@ std::string answer_envelope(std::string_view name, const std::optional<CommandRe
     if (!*outcome) {
         return error_envelope(outcome->error().text);
     }
-    std::string text = "{\"ok\":";
-    outcome->value().append_to(text);
+    std::string text(kOkOpen);
+    outcome->value().append_to(text, 1);
     text += '}';
     return text;
 }

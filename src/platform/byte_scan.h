@@ -45,6 +45,12 @@ inline std::size_t first_set_lane(Lanes lanes, std::size_t skip = 0) {
     return kBlock;
 }
 
+inline bool any_lane(Lanes lanes) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
 // The first position from `from` on whose byte `hits` marks, or the size.
 // Texts of a block or more end with the block that ends at their end (its
 // lanes already looked at are skipped); shorter ones go byte by byte.
@@ -52,6 +58,16 @@ template <typename BlockHits, typename ByteHit>
 std::size_t find_first(std::string_view bytes, std::size_t from, BlockHits hits, ByteHit hit) {
     const std::size_t size = bytes.size();
     std::size_t i = from;
+    // Four blocks are looked at together while none of them has a hit, so most
+    // of a verse costs one test per 64 bytes; the block that has it is then
+    // found below.
+    for (; i + 4 * kBlock <= size; i += 4 * kBlock) {
+        const char* at = bytes.data() + i;
+        if (any_lane(hits(load(at)) | hits(load(at + kBlock)) | hits(load(at + 2 * kBlock)) |
+                     hits(load(at + 3 * kBlock)))) {
+            break;
+        }
+    }
     for (; i + kBlock <= size; i += kBlock) {
         if (const std::size_t lane = first_set_lane(hits(load(bytes.data() + i))); lane != kBlock) {
             return i + lane;

@@ -38,11 +38,11 @@ TEST(JsonText, StringsAreEscapedExactlyAsTheAnswerWriterEscapesThem) {
     }
 }
 
-// Texts are scanned in blocks of sixteen bytes with an overlapping last block:
-// a mark at every position of texts around those sizes, alone and after
-// another one, must be found.
+// Texts are scanned four blocks of sixteen bytes at a time, then block by block
+// with an overlapping last block: a mark at every position of texts around
+// those sizes, alone and after another one, must be found.
 TEST(JsonText, MarksAreFoundAtEveryPositionAcrossBlockEdges) {
-    for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t size = 1; size <= 140; ++size) {
         for (std::size_t at = 0; at < size; ++at) {
             for (const char mark : {'"', '\\', '\n'}) {
                 std::string text(size, 'a');
