@@ -4,12 +4,12 @@
 
 namespace lectaria {
 
-void CommandAnswer::append_to(std::string& out, std::size_t room_after) const {
-    const auto* rows = std::get_if<JsonText>(&answer_);
-    const std::string written = rows != nullptr ? std::string() : write_json(std::get<nlohmann::json>(answer_));
-    const std::string& text = rows != nullptr ? rows->text : written;
-    out.reserve(out.size() + text.size() + room_after);
-    out += text;
+std::string_view CommandAnswer::json_text(std::string& scratch) const {
+    if (const auto* rows = std::get_if<JsonText>(&answer_)) {
+        return rows->text;
+    }
+    scratch = write_json(std::get<nlohmann::json>(answer_));
+    return scratch;
 }
 
 nlohmann::json CommandAnswer::json() const {

@@ -18,10 +18,9 @@ public:
     CommandAnswer(nlohmann::json value) : answer_(std::move(value)) {}
     CommandAnswer(JsonText text) : answer_(std::move(text)) {}
 
-    // Appends the answer's JSON text, as it stands after "ok" in the envelope,
-    // with room made in the same step for `room_after` more bytes: rows run to
-    // tens of kilobytes, and growing the text for one more byte copies them all.
-    void append_to(std::string& out, std::size_t room_after = 0) const;
+    // The answer's JSON text, as it stands after "ok" in the envelope: written
+    // rows as they are, a value written into `scratch`.
+    std::string_view json_text(std::string& scratch) const;
     // The answer as a JSON value; written text is read back.
     nlohmann::json json() const;
 

@@ -13,6 +13,17 @@ using nlohmann::json;
 
 constexpr std::string_view kOkOpen = "{\"ok\":";
 
+// "{"ok":<answer>}" in one allocation: answers run to tens of kilobytes, and
+// growing the text for the closing brace alone would copy them again.
+std::string ok_around(std::string_view answer) {
+    std::string text;
+    text.reserve(kOkOpen.size() + answer.size() + 1);
+    text += kOkOpen;
+    text += answer;
+    text += '}';
+    return text;
+}
+
 bool is_integer_literal(std::string_view token) {
     if (token.starts_with('-')) {
         token.remove_prefix(1);
@@ -116,16 +127,8 @@ Result<Request> parse_request(std::string_view text) {
 
 std::string write_json(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::string ok_envelope(const json& value) {
-    // Written around the value rather than built as {"ok": value}, which would copy it.
-    const std::string written = write_json(value);
-    std::string text;
-    text.reserve(kOkOpen.size() + written.size() + 1);
-    text += kOkOpen;
-    text += written;
-    text += '}';
-    return text;
-}
+// Written around the value rather than built as {"ok": value}, which would copy it.
+std::string ok_envelope(const json& value) { return ok_around(write_json(value)); }
 
 std::string error_envelope(std::string_view text) { return write_json(json{{"error", text}}); }
 
@@ -136,10 +139,8 @@ std::string answer_envelope(std::string_view name, const std::optional<CommandRe
     if (!*outcome) {
         return error_envelope(outcome->error().text);
     }
-    std::string text(kOkOpen);
-    outcome->value().append_to(text, 1);
-    text += '}';
-    return text;
+    std::string scratch;
+    return ok_around(outcome->value().json_text(scratch));
 }
 
 }  // namespace lectaria
