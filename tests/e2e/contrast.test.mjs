@@ -13,6 +13,7 @@ import {
   clickByText,
   dismissFirstRun,
   find,
+  saveScreenshots,
   search,
   startProgram,
   verseLine,
@@ -65,6 +66,7 @@ test('every text and icon meets its contrast in both themes, in every view', asy
   }
   await waitFor(driver, 'the set-up to finish checking', "return document.querySelector('.first-run-btn-ghost') !== null");
   await measure('first-run set-up');
+  await saveScreenshots(driver, 'first-run-set-up');
   await dismissFirstRun(driver);
 
   await measure('home');
@@ -83,6 +85,7 @@ test('every text and icon meets its contrast in both themes, in every view', asy
   await (await find(driver, '.read-aloud-btn')).click();
   await find(driver, '.tts-player-verse');
   await measure('player bar');
+  await saveScreenshots(driver, 'player-bar-preparing');
   await (await find(driver, '.tts-player-close')).click();
 
   await search(driver, 'faith');

@@ -61,7 +61,7 @@ test('beside the assistant the reader keeps a readable column with every control
 
 test('every volume tab is shown in a narrow window', async (t) => {
   const { driver } = await startProgram(t);
-  for (const width of [1200, 1101, 1100, 700, 520]) {
+  for (const width of [1200, 1199, 700, 520]) {
     await setWidth(driver, width);
     const hidden = await driver.executeScript(`
       const bar = document.querySelector('.volume-nav').getBoundingClientRect();
@@ -124,5 +124,5 @@ test('a note editor opened at the foot of the view brings Save and Cancel into v
      return buttons.length > 0 && buttons.every((b) => b.getBoundingClientRect().bottom <= area.bottom) ? 'shown' : null;`,
   );
   await (await find(driver, '.note-editor textarea')).sendKeys('Faith is like a seed.');
-  await saveScreenshots(driver, 'note-editor-low');
+  await saveScreenshots(driver, 'note-editor-low', [1200]);
 });
