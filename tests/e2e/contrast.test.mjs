@@ -4,8 +4,6 @@
 // with its study tools, search results, the player bar, My Study, settings,
 // My Journey and the assistant showing an error.
 import assert from 'node:assert/strict';
-import { chmod, readlink, rm, writeFile } from 'node:fs/promises';
-import path from 'node:path';
 import { test } from 'node:test';
 import { freePort, invoke } from './support/app.mjs';
 import { contrastFaults, settled } from './support/contrast.mjs';
@@ -30,13 +28,8 @@ test('every text and icon meets its contrast in both themes, in every view', asy
   const program = await startProgram(t, {
     keepTutorial: true,
     prepare: async (sandbox) => {
-      await voicePrograms({ seconds: 4 })(sandbox);
-      // The voice takes its time over the first verse: the bar stays, preparing.
-      const say = path.join(sandbox.env.LECTARIA_TEST_VOICE_PROGRAMS, 'say');
-      const real = await readlink(say);
-      await rm(say);
-      await writeFile(say, `#!/bin/sh\ncase " $* " in *" -o "*) sleep 60 ;; esac\nexec ${real} "$@"\n`);
-      await chmod(say, 0o755);
+      // Each verse plays long enough for the bar to be measured.
+      await voicePrograms({ seconds: 10 })(sandbox);
       // No AI engine listens: the assistant and the set-up show their failures.
       sandbox.env.LECTARIA_TEST_OLLAMA_PORT = String(await freePort());
     },
@@ -83,9 +76,8 @@ test('every text and icon meets its contrast in both themes, in every view', asy
   await driver.executeScript("document.querySelector('.note-editor textarea').dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))");
 
   await (await find(driver, '.read-aloud-btn')).click();
-  await find(driver, '.tts-player-verse');
+  await waitFor(driver, 'the bar playing', "return document.querySelector('.tts-player-verse')?.textContent === 'Playing'");
   await measure('player bar');
-  await saveScreenshots(driver, 'player-bar-preparing');
   await (await find(driver, '.tts-player-close')).click();
 
   await search(driver, 'faith');
