@@ -53,6 +53,7 @@ test('beside the assistant the reader keeps a readable column with every control
   for (const width of [1200, 700, 520]) {
     await setWidth(driver, width);
     const layout = await driver.executeScript(READER_LAYOUT);
+    t.diagnostic(`${width} px: reader ${layout.reader} px, verses ${layout.verses} px`);
     assert.ok(layout.reader >= 280 && layout.verses >= 280, `${width} px: ${JSON.stringify(layout)}`);
     assert.deepEqual([layout.outside, layout.sideways, layout.panelShown], [[], [], true], `${width} px`);
   }
