@@ -19,7 +19,12 @@ export function NoteEditor({ verseId, initialText, noteId, onSave, onDelete, onC
   const editor = useRef<HTMLDivElement>(null);
   useFocusBackToVerse(editor);
 
-  useEffect(() => area.current?.focus(), []);
+  useEffect(() => {
+    area.current?.focus();
+    // Focus brings only the field into view: an editor opened low in the
+    // reader would keep Save and Cancel below the fold.
+    editor.current?.scrollIntoView?.({ block: 'nearest' });
+  }, []);
 
   const trimmed = text.trim();
   const save = async () => {
