@@ -55,7 +55,7 @@ Result<json> ollama_generate(const json& request) {
     if (!curl) {
         return make_error("Failed to call Ollama: " + curl.error().text + ". Is curl installed?");
     }
-    if (!curl->status.success()) {
+    if (!curl->succeeded()) {
         return make_error("Ollama request failed. Is the AI engine running?");
     }
     return interpret_reply(curl->output);

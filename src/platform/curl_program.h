@@ -22,7 +22,10 @@ struct CurlReply {
     ExitStatus status;
     std::string output;
     // More than the limit came: curl was killed and reaped, and `output` is empty.
+    // curl may have ended on its own just before, with status 0.
     bool over_limit = false;
+    // curl ended with status 0 and all it printed was read.
+    bool succeeded() const { return status.success() && !over_limit; }
 };
 
 // Runs curl to its end, keeping at most `max_output` bytes of its output.

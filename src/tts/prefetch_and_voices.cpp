@@ -52,7 +52,7 @@ Result<json> server_voices() {
     // an error status is no answer.
     const auto finished = TRY(run_curl(
         {"-s", "-f", "--connect-timeout", "2", "--max-time", "5", voice_server_url("/voices")}, kMaxVoiceReply));
-    if (!finished.status.success()) {
+    if (!finished.succeeded()) {
         return json::array();
     }
     auto read = parse_json_reply(finished.output);

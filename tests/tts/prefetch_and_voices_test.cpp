@@ -128,6 +128,7 @@ TEST(TtsVoices, HostileAnswers) {
         }
         testing::FakeVoiceServer server(settings);
         PIPER_PORT = server.port();
+        EXPECT_TRUE(piper_server_running());
         const auto voices = list_voices();
         EXPECT_TRUE(voices);
         return voices ? *voices : json();
