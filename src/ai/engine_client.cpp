@@ -1,9 +1,11 @@
 #include "ai/engine_client.h"
 
-#include <string_view>
+#include <cstddef>
+#include <string>
 
 #include "ai/engine_endpoint.h"
 #include "platform/curl_program.h"
+#include "platform/json_reply.h"
 #include "platform/unicode_text.h"
 
 namespace lectaria {
@@ -12,23 +14,14 @@ namespace {
 
 using nlohmann::json;
 
-// nlohmann prefixes its reasons with "[json.exception.parse_error.101] "; the
-// rest names the fault with its line and column.
-std::string parse_failure_reason(const json::parse_error& error) {
-    std::string_view text = error.what();
-    if (const auto end = text.find("] "); !text.empty() && text.front() == '[' && end != std::string_view::npos) {
-        text.remove_prefix(end + 2);
-    }
-    return std::string(text);
-}
+constexpr std::size_t kMaxGenerationReply = 67108864;
 
 Result<json> interpret_reply(const std::string& output) {
-    json reply;
-    try {
-        reply = json::parse(decode_lossy(output));
-    } catch (const json::parse_error& error) {
-        return make_error("Failed to parse Ollama response: " + parse_failure_reason(error));
+    auto parsed = parse_json_reply(decode_lossy(output));
+    if (!parsed) {
+        return make_error("Failed to parse Ollama response: " + parsed.error().text);
     }
+    json reply = parsed.release_value();
     if (reply.is_object()) {
         const auto error = reply.find("error");
         if (error != reply.end() && error->is_string()) {
@@ -53,14 +46,16 @@ json generation_request(const std::string& prompt, GenerationOptions options) {
 
 Result<json> ollama_generate(const json& request) {
     const std::string body = request.dump(-1, ' ', false, json::error_handler_t::replace);
-    auto curl =
-        run_curl({"-s", "--connect-timeout", "5", "--max-time", "120", "--max-filesize", "67108864", "-X", "POST",
-                  engine_url("/api/generate"), "-H", "Content-Type: application/json", "--data-binary", "@-"},
-                 body);
+    // curl keeps to --max-filesize only when the engine announces a length; the
+    // same limit is kept on what is read. A reply over it fails like curl would.
+    auto curl = run_curl(
+        {"-s", "--connect-timeout", "5", "--max-time", "120", "--max-filesize", std::to_string(kMaxGenerationReply),
+         "-X", "POST", engine_url("/api/generate"), "-H", "Content-Type: application/json", "--data-binary", "@-"},
+        kMaxGenerationReply, body);
     if (!curl) {
         return make_error("Failed to call Ollama: " + curl.error().text + ". Is curl installed?");
     }
-    if (!curl->status.success()) {
+    if (!curl->succeeded()) {
         return make_error("Ollama request failed. Is the AI engine running?");
     }
     return interpret_reply(curl->output);

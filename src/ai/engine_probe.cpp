@@ -1,25 +1,36 @@
 #include "ai/engine_probe.h"
 
 #include <chrono>
+#include <cstddef>
+#include <utility>
 
 #include "ai/engine_endpoint.h"
 #include "platform/curl_program.h"
+#include "platform/json_reply.h"
 #include "platform/tcp_probe.h"
 #include "platform/unicode_text.h"
 
 namespace lectaria {
 
+namespace {
+
+// An engine lists a few models in a few kilobytes.
+constexpr std::size_t kMaxTagsReply = 1048576;
+
+}  // namespace
+
 TagsAnswer fetch_engine_tags() {
-    auto curl = run_curl({"-s", "--connect-timeout", "2", "--max-time", "5", engine_url("/api/tags")});
+    auto curl = run_curl({"-s", "--connect-timeout", "2", "--max-time", "5", engine_url("/api/tags")}, kMaxTagsReply);
     TagsAnswer answer;
-    if (!curl || !curl->status.success()) {
+    // A reply over the limit came from something on the port; it reads as no JSON.
+    if (!curl || !(curl->status.success() || curl->over_limit)) {
         return answer;
     }
     answer.answered = true;
-    const auto reply = nlohmann::json::parse(decode_lossy(curl->output), nullptr, false);
-    if (reply.is_object()) {
-        if (const auto models = reply.find("models"); models != reply.end()) {
-            answer.models = *models;
+    auto reply = parse_json_reply(decode_lossy(curl->output));
+    if (reply && reply->is_object()) {
+        if (const auto models = reply->find("models"); models != reply->end()) {
+            answer.models = std::move(*models);
         }
     }
     return answer;

@@ -1,6 +1,7 @@
 #include "ai/model_download.h"
 
 #include <atomic>
+#include <cstddef>
 #include <system_error>
 #include <thread>
 
@@ -19,6 +20,10 @@ namespace {
 using nlohmann::json;
 
 std::atomic<bool> pull_in_progress{false};
+
+// A progress line of the engine is a few hundred bytes.
+constexpr std::size_t kMaxPullLine = 65536;
+constexpr const char* kPullInterruptedText = "Download interrupted. Check your internet connection and try again.";
 
 // Gives the one-download flag back however the thread ends.
 struct PullFlagRelease {
@@ -54,8 +59,20 @@ void follow_model_pull(const std::string& model, const ShellHandle& shell) {
         return;
     }
     PullProgress progress;
-    while (auto line = curl->read_line()) {
-        const auto step = progress.read_line(*line);
+    for (;;) {
+        auto line = curl->read_line_within(kMaxPullLine);
+        if (!line) {
+            // No engine writes a progress line this long: what sends it is not
+            // followed any further.
+            curl->kill();
+            curl->wait();
+            emit(shell, pull_error_event(kPullInterruptedText));
+            return;
+        }
+        if (!*line) {
+            break;
+        }
+        const auto step = progress.read_line(**line);
         if (step.event) {
             emit(shell, *step.event);
         }
@@ -68,7 +85,7 @@ void follow_model_pull(const std::string& model, const ShellHandle& shell) {
     if (curl->wait().success() && progress.succeeded()) {
         emit(shell, pull_success_event());
     } else {
-        emit(shell, pull_error_event("Download interrupted. Check your internet connection and try again."));
+        emit(shell, pull_error_event(kPullInterruptedText));
     }
 }
 

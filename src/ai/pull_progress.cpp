@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/json_reply.h"
 #include "platform/unicode_text.h"
 
 namespace lectaria {
@@ -52,10 +53,11 @@ PullProgress::Step PullProgress::read_line(std::string_view text) {
     if (text.empty() || !is_valid_utf8(text)) {
         return step;
     }
-    const json line = json::parse(text, nullptr, false);
-    if (line.is_discarded()) {
+    const auto parsed = parse_json_reply(text);
+    if (!parsed) {
         return step;
     }
+    const json& line = *parsed;
     const std::string status = text_member(line, "status");
     if (status == "success") {
         succeeded_ = true;

@@ -8,14 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "dispatch/command_registry.h"
+#include "platform/json_reply.h"
 #include "platform/result.h"
 
 namespace lectaria {
 
-// How deeply a request may nest. The deepest argument the page sends (a verse
-// list) is four levels down; a limit keeps a hostile request from exhausting
-// the stack in any later walk of the value.
-inline constexpr std::size_t kMaxRequestDepth = 128;
+// How deeply a request may nest: the limit on every JSON text the program
+// reads. The deepest argument the page sends (a verse list) is four levels down.
+inline constexpr std::size_t kMaxRequestDepth = kMaxJsonDepth;
 
 // One request: {"cmd": name, "args": value}; a missing "args" reads as {}.
 struct Request {

@@ -1,5 +1,7 @@
 #include "platform/curl_program.h"
 
+#include <utility>
+
 namespace lectaria {
 
 namespace {
@@ -16,10 +18,6 @@ ProcessOptions curl_options(const std::vector<std::string>& arguments, bool with
 
 }  // namespace
 
-Result<ProcessOutput> run_curl(const std::vector<std::string>& arguments, std::optional<std::string_view> body) {
-    return run_process(curl_options(arguments, body.has_value()), body.value_or(std::string_view()));
-}
-
 Result<Process> start_curl(const std::vector<std::string>& arguments, std::optional<std::string_view> body) {
     auto curl = TRY(Process::start(curl_options(arguments, body.has_value())));
     if (body) {
@@ -29,6 +27,20 @@ Result<Process> start_curl(const std::vector<std::string>& arguments, std::optio
         curl.close_stdin();
     }
     return curl;
+}
+
+Result<CurlReply> run_curl(const std::vector<std::string>& arguments, std::size_t max_output,
+                           std::optional<std::string_view> body) {
+    auto curl = TRY(start_curl(arguments, body));
+    CurlReply reply;
+    if (auto output = curl.read_output_within(max_output)) {
+        reply.output = std::move(*output);
+    } else {
+        curl.kill();
+        reply.over_limit = true;
+    }
+    reply.status = curl.wait();
+    return reply;
 }
 
 }  // namespace lectaria

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +17,20 @@ namespace lectaria {
 // no size limit on arguments applies to it. Only stdout is kept; stderr goes to
 // /dev/null. The start failure is the platform's text.
 
-// Runs curl to its end.
-Result<ProcessOutput> run_curl(const std::vector<std::string>& arguments,
-                               std::optional<std::string_view> body = std::nullopt);
+// What curl printed, read up to a limit whatever length the peer announced.
+struct CurlReply {
+    ExitStatus status;
+    std::string output;
+    // More than the limit came: curl was killed and reaped, and `output` is empty.
+    // curl may have ended on its own just before, with status 0.
+    bool over_limit = false;
+    // curl ended with status 0 and all it printed was read.
+    bool succeeded() const { return status.success() && !over_limit; }
+};
+
+// Runs curl to its end, keeping at most `max_output` bytes of its output.
+Result<CurlReply> run_curl(const std::vector<std::string>& arguments, std::size_t max_output,
+                           std::optional<std::string_view> body = std::nullopt);
 
 // Starts curl for reading its output line by line.
 Result<Process> start_curl(const std::vector<std::string>& arguments, std::optional<std::string_view> body);

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 #include <utility>
@@ -82,6 +83,66 @@ std::optional<std::string> Process::read_line() {
         return std::nullopt;
     }
     return std::string(line, length);
+}
+
+std::optional<std::string> Process::read_output_within(std::size_t limit) {
+    std::string output;
+    if (output_ == nullptr) {
+        return output;
+    }
+    constexpr std::size_t kChunk = 65536;
+    for (;;) {
+        // Room for one more chunk, but never much past the limit: growth by
+        // doubling would otherwise touch twice the limit for a reply just over it.
+        if (output.capacity() - output.size() < kChunk) {
+            output.reserve(std::min(std::max(2 * output.capacity(), output.size() + kChunk), limit + kChunk));
+        }
+        const std::size_t start = output.size();
+        output.resize(start + kChunk);
+        const gssize got =
+            g_input_stream_read(G_INPUT_STREAM(output_.get()), output.data() + start, kChunk, nullptr, nullptr);
+        output.resize(start + static_cast<std::size_t>(std::max<gssize>(got, 0)));
+        if (output.size() > limit) {
+            return std::nullopt;
+        }
+        if (got <= 0) {
+            return output;
+        }
+    }
+}
+
+Result<std::optional<std::string>> Process::read_line_within(std::size_t limit) {
+    if (output_ == nullptr) {
+        return std::optional<std::string>();
+    }
+    GBufferedInputStream* buffered = G_BUFFERED_INPUT_STREAM(output_.get());
+    std::string line;
+    bool any = false;
+    for (;;) {
+        gsize available = 0;
+        const char* bytes = static_cast<const char*>(g_buffered_input_stream_peek_buffer(buffered, &available));
+        if (available == 0) {
+            if (g_buffered_input_stream_fill(buffered, -1, nullptr, nullptr) <= 0) {
+                return any ? std::optional<std::string>(std::move(line)) : std::nullopt;
+            }
+            continue;
+        }
+        any = true;
+        const std::string_view seen(bytes, available);
+        const std::size_t end = seen.find('\n');
+        line.append(seen.substr(0, end));
+        g_input_stream_skip(G_INPUT_STREAM(buffered), end == std::string_view::npos ? available : end + 1, nullptr,
+                            nullptr);
+        if (line.size() > limit) {
+            return make_error("A line of output passed " + std::to_string(limit) + " bytes");
+        }
+        if (end != std::string_view::npos) {
+            if (line.ends_with('\r')) {
+                line.pop_back();
+            }
+            return std::optional<std::string>(std::move(line));
+        }
+    }
 }
 
 Status Process::write_stdin(const std::string& bytes) {

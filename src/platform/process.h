@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,6 +55,13 @@ public:
 
     // One line of the captured output without its line break; nothing at the end.
     std::optional<std::string> read_line();
+    // Bounded reads for output that an outside party writes, whatever size it
+    // announces. The captured output to its end (a read failure ends it), or
+    // nothing as soon as more than `limit` bytes have come; the rest stays unread.
+    std::optional<std::string> read_output_within(std::size_t limit);
+    // One line without its line feed (nor a carriage return before it), nothing
+    // at the end, or an error as soon as the line passes `limit` bytes.
+    Result<std::optional<std::string>> read_line_within(std::size_t limit);
     Status write_stdin(const std::string& bytes);
     void close_stdin();
     // Feeds `input` (when stdin is a pipe) while reading standard output and,

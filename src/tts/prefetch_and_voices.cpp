@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/curl_program.h"
+#include "platform/json_reply.h"
 #include "platform/process.h"
 #include "platform/unicode_text.h"
 #include "tts/chunking.h"
@@ -49,15 +50,13 @@ std::string text_or(const json& element, const char* key, const char* fallback) 
 Result<json> server_voices() {
     // A server that accepts and never answers must not hold the page's call;
     // an error status is no answer.
-    const auto finished =
-        TRY(run_curl({"-s", "-f", "--connect-timeout", "2", "--max-time", "5", voice_server_url("/voices")}));
-    if (!finished.status.success()) {
+    const auto finished = TRY(run_curl(
+        {"-s", "-f", "--connect-timeout", "2", "--max-time", "5", voice_server_url("/voices")}, kMaxVoiceReply));
+    if (!finished.succeeded()) {
         return json::array();
     }
-    json parsed = json::parse(finished.output, nullptr, false);
-    if (parsed.is_discarded()) {
-        parsed = json::object();
-    }
+    auto read = parse_json_reply(finished.output);
+    const json parsed = read ? read.release_value() : json::object();
     const auto voices = parsed.is_object() ? parsed.find("voices") : parsed.end();
     if (!parsed.is_object() || voices == parsed.end() || !voices->is_array()) {
         return json::array();

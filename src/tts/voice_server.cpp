@@ -25,8 +25,8 @@ constexpr std::uint16_t kLastPort = 8104;
 
 // Output of a curl run that ended with status 0; nothing otherwise.
 std::optional<std::string> curl_output(const std::vector<std::string>& arguments) {
-    auto finished = run_curl(arguments);
-    if (!finished || !finished->status.success()) {
+    auto finished = run_curl(arguments, kMaxVoiceReply);
+    if (!finished || !finished->succeeded()) {
         return std::nullopt;
     }
     return std::move(finished->output);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,10 @@
 #include "tts/tts_state.h"
 
 namespace lectaria {
+
+// The most the program reads of a voice server's answer to "/health" or
+// "/voices"; a longer one counts as no answer.
+inline constexpr std::size_t kMaxVoiceReply = 1048576;
 
 // "http://localhost:<PIPER_PORT><path>": the voice server by host name.
 std::string voice_server_url(const std::string& path);

@@ -11,10 +11,15 @@
 //   values, for bodies that are not UTF-8), or "echo_verses": true, which
 //   answers {"response": ...} with every prompt line that starts with "[",
 //   upper-cased (a translating engine that is easy to check);
+//   or "body_parts", a list of [text, count] pairs: the body is each text
+//   repeated count times, in turn (deep nesting or a huge body in a small
+//   script), sent as it is made; "no_length": true leaves the Content-Length
+//   out and ends the body by closing the connection;
 //   "delay_ms": a pause before answering;
 //   "wait_for_file": a path that must exist before answering (a gate);
 //   "lines": a streamed answer, one JSON text per line, where an element
-//   {"wait_for_file": path} pauses the stream until that path exists;
+//   {"wait_for_file": path} pauses the stream until that path exists and an
+//   element {"parts": [[text, count], ...]} is a line made as "body_parts" is;
 //   "line_delay_ms" between lines, and "end": "clean" or "cut" (the connection
 //   dropped before the stream's end).
 // Instead of paths, {"garbage": text} makes the fake a program that is not the
@@ -166,12 +171,49 @@ std::string echo_verses(const std::string& body) {
     return json{{"response", response}}.dump();
 }
 
+std::size_t parts_size(const json& parts) {
+    std::size_t size = 0;
+    for (const auto& part : parts) {
+        size += part.at(0).get<std::string>().size() * part.at(1).get<std::size_t>();
+    }
+    return size;
+}
+
+// Sends the parts a mebibyte or so at a time.
+bool send_parts(int fd, const json& parts) {
+    for (const auto& part : parts) {
+        const std::string text = part.at(0).get<std::string>();
+        std::size_t left = part.at(1).get<std::size_t>();
+        const std::size_t per_send = std::max<std::size_t>(1, 1048576 / std::max<std::size_t>(1, text.size()));
+        std::string block;
+        for (std::size_t i = 0; i < std::min(left, per_send); ++i) {
+            block += text;
+        }
+        while (left > 0) {
+            const std::size_t now = std::min(left, per_send);
+            if (!send_all(fd, block.substr(0, now * text.size()))) {
+                return false;
+            }
+            left -= now;
+        }
+    }
+    return true;
+}
+
 void stream_lines(int fd, const json& answer) {
     send_all(fd,
              "HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n"
              "Connection: close\r\n\r\n");
     const int line_delay = answer.value("line_delay_ms", 0);
     for (const auto& element : answer["lines"]) {
+        if (element.contains("parts")) {
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", parts_size(element["parts"]) + 1);
+            if (!send_all(fd, size) || !send_parts(fd, element["parts"]) || !send_all(fd, "\n\r\n")) {
+                return;
+            }
+            continue;
+        }
         if (element.is_object()) {
             wait_for_file(element.at("wait_for_file").get<std::string>());
             continue;
@@ -208,6 +250,17 @@ void answer_request(int fd, const Request& request) {
         stream_lines(fd, answer);
         return;
     }
+    const std::string head =
+        "HTTP/1.1 " + std::to_string(answer.value("status", 200)) + " Scripted\r\nContent-Type: application/json\r\n";
+    if (answer.contains("body_parts")) {
+        const std::string length = answer.value("no_length", false)
+                                       ? ""
+                                       : "Content-Length: " + std::to_string(parts_size(answer["body_parts"])) + "\r\n";
+        if (send_all(fd, head + length + "Connection: close\r\n\r\n")) {
+            send_parts(fd, answer["body_parts"]);
+        }
+        return;
+    }
     std::string body = answer.value("body", std::string());
     if (answer.value("echo_verses", false)) {
         body = echo_verses(request.body);
@@ -215,9 +268,7 @@ void answer_request(int fd, const Request& request) {
         const auto bytes = answer["body_bytes"].get<std::vector<unsigned char>>();
         body.assign(bytes.begin(), bytes.end());
     }
-    send_all(fd, "HTTP/1.1 " + std::to_string(answer.value("status", 200)) +
-                     " Scripted\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                     "\r\nConnection: close\r\n\r\n" + body);
+    send_all(fd, head + "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
 void serve(int fd) {

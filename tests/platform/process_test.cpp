@@ -7,7 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace lectaria {
 namespace {
@@ -111,6 +113,51 @@ TEST(Process, DroppedHandleLeavesChildRunningAndItIsReapedLater) {
     }
     EXPECT_FALSE(is_zombie_or_gone(pid));
     EXPECT_TRUE(eventually([&] { return reaped(pid); }));
+}
+
+TEST(Process, BoundedReadsEndAtTheirLimit) {
+    const auto output = [](const std::string& script, std::size_t limit) {
+        auto child = Process::start({{"sh", "-c", script}, {}, true, false});
+        EXPECT_TRUE(child);
+        auto read = child->read_output_within(limit);
+        child->kill();
+        child->wait();
+        return read;
+    };
+    EXPECT_EQ(output("printf abc", 3), "abc");
+    EXPECT_EQ(output("printf abc", 2), std::nullopt);
+    EXPECT_EQ(output("true", 0), "");
+    EXPECT_EQ(output("head -c 1000000 /dev/zero", 1000000)->size(), 1000000u);
+    EXPECT_EQ(output("head -c 1000000 /dev/zero", 999999), std::nullopt);
+    // A writer that never stops is left once the limit has passed.
+    EXPECT_EQ(output("cat /dev/zero", 300000), std::nullopt);
+
+    const auto lines = [](std::size_t limit) {
+        auto child =
+            Process::start({{"sh", "-c", "printf 'one\\r\\nt\\rwo\\n%s\\nlast' $(head -c 5000 /dev/zero | tr '\\0' x)"},
+                            {},
+                            true,
+                            false});
+        EXPECT_TRUE(child);
+        std::vector<std::string> read;
+        for (;;) {
+            auto line = child->read_line_within(limit);
+            if (!line) {
+                read.push_back("(too long)");
+                break;
+            }
+            if (!*line) {
+                break;
+            }
+            read.push_back(**line);
+        }
+        child->kill();
+        child->wait();
+        return read;
+    };
+    const std::string long_line(5000, 'x');
+    EXPECT_EQ(lines(5000), (std::vector<std::string>{"one", "t\rwo", long_line, "last"}));
+    EXPECT_EQ(lines(4999), (std::vector<std::string>{"one", "t\rwo", "(too long)"}));
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
+#include <tuple>
 
 #include "tts/tts_state.h"
+#include "tts/voice_server.h"
 #include "tts_sandbox.h"
 
 namespace lectaria {
@@ -110,6 +114,49 @@ TEST(TtsVoices, FromTheServer) {
         ASSERT_TRUE(voices) << c.body;
         EXPECT_EQ(*voices, c.voices) << c.body;
     }
+}
+
+// A voice server's answer nested far too deep, longer than 1 MiB (whatever it
+// announces) or led by a byte-order mark reads as no voices; a health answer
+// over 1 MiB as no server.
+TEST(TtsVoices, HostileAnswers) {
+    TtsSandbox sandbox;
+    const auto voices_in = [](const json& parts, bool announced = true) {
+        ServerSettings settings{{"FAKE_VOICES_PARTS", parts.dump()}};
+        if (!announced) {
+            settings.emplace("FAKE_NO_LENGTH", "1");
+        }
+        testing::FakeVoiceServer server(settings);
+        PIPER_PORT = server.port();
+        EXPECT_TRUE(piper_server_running());
+        const auto voices = list_voices();
+        EXPECT_TRUE(voices);
+        return voices ? *voices : json();
+    };
+    const json voice = R"({"id": "en_US-lessac-high"})";
+    for (std::size_t depth : {1000, 10000, 100000, 1000000}) {
+        SCOPED_TRACE(depth);
+        for (const auto& [open, core, close] : {std::tuple{"[", "", "]"}, std::tuple{"{\"a\":", "0", "}"}}) {
+            EXPECT_EQ(
+                voices_in(json::array({{"{\"voices\":[", 1}, {open, depth}, {core, 1}, {close, depth}, {"]}", 1}})),
+                json::array());
+        }
+    }
+    const auto padded_to = [&](std::size_t size) {
+        const std::string head = "{\"voices\":[" + voice.dump() + "],\"padding\":\"";
+        return json::array({{head, 1}, {"x", size - head.size() - 2}, {"\"}", 1}});
+    };
+    EXPECT_EQ(voices_in(padded_to(1048576)).size(), 1u);
+    for (const bool announced : {true, false}) {
+        EXPECT_EQ(voices_in(padded_to(1048577), announced), json::array());
+    }
+    EXPECT_EQ(voices_in(json::array({{"\uFEFF{\"voices\":[" + voice.dump() + "]}", 1}})), json::array());
+
+    testing::FakeVoiceServer server(
+        {{"FAKE_HEALTH_PARTS",
+          json::array({{"{\"engine\":\"piper\",\"padding\":\"", 1}, {"x", 1048576}, {"\"}", 1}}).dump()}});
+    PIPER_PORT = server.port();
+    EXPECT_FALSE(piper_server_running());
 }
 
 TEST(TtsVoices, FromSayInTableOrder) {

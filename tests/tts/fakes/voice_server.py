@@ -2,10 +2,19 @@
 # Fake voice server on 127.0.0.1:TTS_PORT (0: any free port, printed as
 # "port N"). Answers follow the environment: FAKE_HEALTH_BODY, FAKE_VOICES_BODY,
 # FAKE_VOICES_STATUS, FAKE_AUDIO_BYTES; FAKE_SERVER_LOG records each request.
+# FAKE_HEALTH_PARTS and FAKE_VOICES_PARTS, JSON lists of [text, count] pairs,
+# make a body of each text repeated count times (deep nesting, a huge body);
+# FAKE_NO_LENGTH leaves the Content-Length out.
 import json, os, sys
 from http.server import BaseHTTPRequestHandler, HTTPServer
 
 env = os.environ.get
+
+
+def body(name, default):
+    if env(name + "_PARTS"):
+        return "".join(text * count for text, count in json.loads(env(name + "_PARTS"))).encode()
+    return env(name + "_BODY", default).encode()
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -14,7 +23,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def reply(self, status, body):
         self.send_response(status)
-        self.send_header("Content-Length", str(len(body)))
+        if not env("FAKE_NO_LENGTH"):
+            self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
 
@@ -27,9 +37,9 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         self.record()
         if self.path == "/health":
-            self.reply(200, env("FAKE_HEALTH_BODY", '{"engine": "piper", "status": "ok"}').encode())
+            self.reply(200, body("FAKE_HEALTH", '{"engine": "piper", "status": "ok"}'))
         elif self.path == "/voices":
-            self.reply(int(env("FAKE_VOICES_STATUS", "200")), env("FAKE_VOICES_BODY", '{"voices": []}').encode())
+            self.reply(int(env("FAKE_VOICES_STATUS", "200")), body("FAKE_VOICES", '{"voices": []}'))
         else:
             self.reply(404, b"")
 
