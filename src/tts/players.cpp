@@ -188,7 +188,9 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
         if (take_jump()) {
             (void)kill_slot(*link.playback_process);
         }
-        wait_while_paused();
+        if (!wait_while_paused()) {
+            take_jump();  // the skip that ended the pause
+        }
         if (link.must_end()) {
             break;
         }

@@ -93,9 +93,10 @@ Status pause_reading(TtsState& tts) {
 void resume_reading(TtsState& tts) { tts.paused_flag->store(false); }
 
 Status skip_verse(std::int64_t index, TtsState& tts) {
-    // A skip ends a pause; a pause that comes after it holds.
-    tts.paused_flag->store(false);
+    // A skip ends a pause (the jump is stored first, so the player that sees
+    // the pause end also sees it); a pause that comes after it holds.
     tts.jump_to_verse->store(index);
+    tts.paused_flag->store(false);
     return kill_slot(*tts.playback_process);
 }
 

@@ -45,10 +45,21 @@ public:
     ~TtsReading() override { (void)stop_reading(*tts_); }
 
     std::vector<json> events() const { return sink_->payloads("tts-verse-playing"); }
+    std::vector<json> events_from(std::size_t first) const {
+        const auto all = events();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end()};
+    }
     bool has_events(std::size_t count) const {
         return eventually([&] { return events().size() >= count; });
     }
     std::vector<int> players() const { return processes_matching((sandbox_.chunks() / "chunk_").string()); }
+    // This test's synthesis of a text holding "SLOW" ("say" and curl name the file and the text).
+    std::vector<int> slow_synthesis() const {
+        auto found = processes_matching(sandbox_.chunks().string() + ".*SLOW");
+        const auto curl = processes_matching("SLOW.*" + sandbox_.chunks().string());
+        found.insert(found.end(), curl.begin(), curl.end());
+        return found;
+    }
     // The player runs and is in the slot, where pause, skip and stop find it.
     bool playing_in_slot() const {
         return eventually([&] {
@@ -223,7 +234,7 @@ TEST_F(TtsReading, ADecimalCommaLocalePlaysEveryVerse) {
 
     // The project's own player on sox, recording each run's arguments and exit status.
     const std::string real_player =
-        (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools/voice-programs/afplay").string();
+        (fs::path(LECTARIA_SOURCE_DIR) / "tools/voice-programs/afplay").string();
     testing::write_file(sandbox_.bin() / "afplay", "#!/bin/sh\n\"" + real_player + "\" \"$@\"\necho \"$1 $2 $?\" >> '" +
                                                        (sandbox_.root() / "played.txt").string() + "'\n");
     fs::permissions(sandbox_.bin() / "afplay", fs::perms::owner_all);
@@ -251,10 +262,10 @@ TEST_F(TtsReading, AReplacingReadingEndsTheOldSynthesisFirst) {
         const std::size_t before = events().size();
         ASSERT_TRUE(read({{1, "First verse."}, {2, "A SLOW verse."}, {3, "Third verse."}}));
         ASSERT_TRUE(has_events(before + 2));
-        ASSERT_TRUE(eventually([] { return !processes_matching("SLOW").empty(); }));
+        ASSERT_TRUE(eventually([&] { return !slow_synthesis().empty(); }));
         sandbox_.control("afplay.seconds", kForever);
         ASSERT_TRUE(read({{10, "The newer reading."}}));
-        EXPECT_TRUE(processes_matching("SLOW").empty()) << "the old synthesis still runs";
+        EXPECT_TRUE(slow_synthesis().empty()) << "the old synthesis still runs";
         ASSERT_TRUE(playing_in_slot());
         std::this_thread::sleep_for(2s);
         EXPECT_FALSE(fs::exists(slow_done)) << "the old synthesis wrote its file";
@@ -264,7 +275,7 @@ TEST_F(TtsReading, AReplacingReadingEndsTheOldSynthesisFirst) {
         }
         ASSERT_TRUE(stop_reading(*tts_));
         ASSERT_TRUE(has_events(before + 5));
-        EXPECT_EQ(std::vector<json>(events().begin() + static_cast<std::ptrdiff_t>(before), events().end()),
+        EXPECT_EQ(events_from(before),
                   (std::vector<json>{playing(1, 0, 3), playing(2, 1, 3), kEnd, playing(10, 0, 1), kEnd}));
         EXPECT_TRUE(eventually([&] { return !tts_->reading_flag->load() && players().empty(); }));
     }
@@ -284,14 +295,14 @@ TEST_F(TtsReading, NothingToReadStillEndsTheReadingItReplaces) {
         SCOPED_TRACE(c.what);
         const std::size_t before = events().size();
         ASSERT_TRUE(read({{1, "A SLOW verse."}}));
-        ASSERT_TRUE(eventually([] { return !processes_matching("SLOW").empty(); }));
+        ASSERT_TRUE(eventually([&] { return !slow_synthesis().empty(); }));
         ASSERT_TRUE(fs::exists(sandbox_.chunks()));
         ASSERT_TRUE(c.replace(*this));
-        EXPECT_EQ(std::vector<json>(events().begin() + static_cast<std::ptrdiff_t>(before), events().end()),
+        EXPECT_EQ(events_from(before),
                   (std::vector<json>{playing(1, 0, 1), kEnd}));
         EXPECT_FALSE(fs::exists(sandbox_.chunks()));
         EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", false}}));
-        EXPECT_TRUE(processes_matching("SLOW").empty());
+        EXPECT_TRUE(slow_synthesis().empty());
     }
 }
 
@@ -334,7 +345,7 @@ TEST_F(TtsReading, APauseDuringSynthesisHoldsAndThePiecePlaysAfterResume) {
         fs::remove(sandbox_.root() / "say-slow.done");
         const std::size_t played = sandbox_.log("afplay").size();
         ASSERT_TRUE(c.start(*this));
-        ASSERT_TRUE(eventually([] { return !processes_matching("SLOW").empty(); }));
+        ASSERT_TRUE(eventually([&] { return !slow_synthesis().empty(); }));
         ASSERT_TRUE(pause_reading(*tts_));
         ASSERT_TRUE(eventually([&] { return fs::exists(sandbox_.root() / "say-slow.done"); }));
         std::this_thread::sleep_for(500ms);

@@ -220,8 +220,8 @@ TEST(TtsVoiceServerScript, AnswersHealthVoicesAndSynthesis) {
     EXPECT_TRUE(synthesized.status.success());
     EXPECT_GT(fs::file_size(audio), 1024U);
     EXPECT_EQ(head_of(audio, 4), "RIFF");
-    // A voice it does not have (and cannot fetch) is an error status.
-    EXPECT_FALSE(
+    // A voice it does not have (and cannot fetch) is read with the default voice.
+    EXPECT_TRUE(
         run({"curl", "-sf", "-X", "POST", base + "/synthesize", "-d", R"({"text":"Hi.","voice":"xx_XX-none-low"})"})
             .status.success());
     server->kill();
