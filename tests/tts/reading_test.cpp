@@ -233,8 +233,7 @@ TEST_F(TtsReading, ADecimalCommaLocalePlaysEveryVerse) {
     ASSERT_STREQ(written, "1,50") << "the locale does not write decimal commas";
 
     // The project's own player on sox, recording each run's arguments and exit status.
-    const std::string real_player =
-        (fs::path(LECTARIA_SOURCE_DIR) / "tools/voice-programs/afplay").string();
+    const std::string real_player = (fs::path(LECTARIA_SOURCE_DIR) / "tools/voice-programs/afplay").string();
     testing::write_file(sandbox_.bin() / "afplay", "#!/bin/sh\n\"" + real_player + "\" \"$@\"\necho \"$1 $2 $?\" >> '" +
                                                        (sandbox_.root() / "played.txt").string() + "'\n");
     fs::permissions(sandbox_.bin() / "afplay", fs::perms::owner_all);
@@ -298,8 +297,7 @@ TEST_F(TtsReading, NothingToReadStillEndsTheReadingItReplaces) {
         ASSERT_TRUE(eventually([&] { return !slow_synthesis().empty(); }));
         ASSERT_TRUE(fs::exists(sandbox_.chunks()));
         ASSERT_TRUE(c.replace(*this));
-        EXPECT_EQ(events_from(before),
-                  (std::vector<json>{playing(1, 0, 1), kEnd}));
+        EXPECT_EQ(events_from(before), (std::vector<json>{playing(1, 0, 1), kEnd}));
         EXPECT_FALSE(fs::exists(sandbox_.chunks()));
         EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", false}}));
         EXPECT_TRUE(slow_synthesis().empty());
