@@ -13,7 +13,7 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 dbus-daemon fonts-dejavu-core x11-utils librsvg2-bin
-  desktop-file-utils appstream curl espeak-ng sox python3 python3-venv clang-format git
+  desktop-file-utils appstream curl espeak-ng sox locales python3 python3-venv clang-format git
 )
 # The machine's own Node.js (20) is used when present; Debian's otherwise.
 if ! command -v npm >/dev/null 2>&1; then

@@ -23,8 +23,13 @@ from pathlib import Path
 from piper import PiperVoice
 
 DEFAULT_VOICE = "en_US-lessac-high"
-VOICE_ID = re.compile(r"^[A-Za-z0-9_-]{1,64}$")
+# Matched whole (fullmatch: "$" would let a trailing line break through); never
+# a leading "-", so an id is never taken for an option.
+VOICE_ID = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_-]{0,63}")
 LONGEST_REQUEST = 64 * 1024
+# Every connection: a client that stalls cannot hold a thread for ever.
+SOCKET_TIMEOUT_SECONDS = 30
+DOWNLOAD_TIMEOUT_SECONDS = 600
 
 MODEL_DIRS = [Path(os.environ.get("MODEL_DIR") or "models")]
 USER_MODELS = Path(os.path.expanduser("~")) / ".lectaria" / "piper-models"
@@ -33,6 +38,12 @@ if USER_MODELS not in MODEL_DIRS:
 
 _loaded = {}
 _load_lock = threading.Lock()
+_downloads = {}
+_downloads_lock = threading.Lock()
+
+
+def is_voice_id(voice_id):
+    return isinstance(voice_id, str) and VOICE_ID.fullmatch(voice_id) is not None
 
 
 def model_path(voice_id):
@@ -44,29 +55,68 @@ def model_path(voice_id):
 
 
 def download(voice_id):
-    """Fetches a missing voice with the voice package's own download command."""
+    """Fetches a missing voice with the voice package's own download command:
+    isolated (-I: no working folder, user site or PYTHON* variables on its
+    path), run in the download folder, the id after "--"."""
     USER_MODELS.mkdir(parents=True, exist_ok=True)
-    subprocess.run(
-        [sys.executable, "-m", "piper.download_voices", "--download-dir", str(USER_MODELS), voice_id],
-        stdin=subprocess.DEVNULL,
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-        check=False,
-        timeout=600,
-    )
+    try:
+        subprocess.run(
+            [sys.executable, "-I", "-m", "piper.download_voices", "--download-dir", str(USER_MODELS), "--", voice_id],
+            cwd=str(USER_MODELS),
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            check=False,
+            timeout=DOWNLOAD_TIMEOUT_SECONDS,
+        )
+    except (OSError, subprocess.SubprocessError):
+        pass
+
+
+def download_lock(voice_id):
+    with _downloads_lock:
+        return _downloads.setdefault(voice_id, threading.Lock())
+
+
+def fetch(voice_id):
+    """Downloads the voice unless another request already does; never under
+    the lock that loading takes, so synthesis with other voices goes on."""
+    lock = download_lock(voice_id)
+    if lock.acquire(blocking=False):
+        try:
+            if model_path(voice_id) is None:
+                download(voice_id)
+        finally:
+            lock.release()
+
+
+def fetch_in_background(voice_id):
+    threading.Thread(target=fetch, args=(voice_id,), daemon=True).start()
+
+
+def loaded(voice_id):
+    path = model_path(voice_id)
+    if path is None:
+        return None
+    with _load_lock:
+        if voice_id not in _loaded:
+            _loaded[voice_id] = PiperVoice.load(str(path))
+        return _loaded[voice_id]
 
 
 def load(voice_id):
-    with _load_lock:
-        if voice_id not in _loaded:
-            path = model_path(voice_id)
-            if path is None:
-                download(voice_id)
-                path = model_path(voice_id)
-            if path is None:
-                return None
-            _loaded[voice_id] = PiperVoice.load(str(path))
-        return _loaded[voice_id]
+    """The voice, or the default voice while it is missing (fetched meanwhile):
+    a reading is never silent because of a voice name."""
+    voice = loaded(voice_id)
+    if voice is not None:
+        return voice
+    if voice_id != DEFAULT_VOICE:
+        fetch_in_background(voice_id)
+        voice = loaded(DEFAULT_VOICE)
+        if voice is not None:
+            return voice
+    fetch(DEFAULT_VOICE)
+    return loaded(DEFAULT_VOICE)
 
 
 def describe(path):
@@ -93,7 +143,7 @@ def voices():
     for folder in MODEL_DIRS:
         for path in sorted(folder.glob("*.onnx")) if folder.is_dir() else []:
             voice_id = path.name[: -len(".onnx")]
-            if voice_id not in found and VOICE_ID.match(voice_id) and Path(f"{path}.json").is_file():
+            if voice_id not in found and is_voice_id(voice_id) and Path(f"{path}.json").is_file():
                 found[voice_id] = describe(path)
     return list(found.values())
 
@@ -109,6 +159,8 @@ def synthesize(voice, text):
 
 
 class Handler(BaseHTTPRequestHandler):
+    timeout = SOCKET_TIMEOUT_SECONDS
+
     def log_message(self, *_):
         pass
 
@@ -148,7 +200,7 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(400, {"error": "expected {\"text\": ..., \"voice\": ...}"})
             return
         voice_id = request.get("voice")
-        if not isinstance(voice_id, str) or not VOICE_ID.match(voice_id):
+        if not is_voice_id(voice_id):
             voice_id = DEFAULT_VOICE
         voice = load(voice_id)
         if voice is None:
@@ -157,10 +209,14 @@ class Handler(BaseHTTPRequestHandler):
         self.answer(200, synthesize(voice, request["text"]), "audio/wav")
 
 
-def main():
-    port = int(os.environ.get("TTS_PORT", "8095"))
+def make_server(port):
     server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
     server.daemon_threads = True
+    return server
+
+
+def main():
+    server = make_server(int(os.environ.get("TTS_PORT", "8095")))
     try:
         server.serve_forever()
     except KeyboardInterrupt:

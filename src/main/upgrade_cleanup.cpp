@@ -63,6 +63,7 @@ void clear_caches_on_upgrade(const std::string& home, const std::string& old_ver
     }
     run_through_sh_quietly(targets.launch_services_reset);
     remove_tree_quietly(targets.speech_chunk_folder);
+    remove_shared_chunk_folder();
     run_through_sh_quietly(targets.player_kill);
     std::error_code ignored;
     fs::create_directories(home + "/.lectaria", ignored);

@@ -1,5 +1,7 @@
 #include "tts/enhanced_voice_setup.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -23,15 +25,18 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kInstallingText = "Downloading voice engine \u2014 this may take a minute...";
+constexpr const char* kNoHomeText =
+    "Enhanced voices need a home folder of your own (HOME is not set, or other users can write to it). Read Aloud "
+    "uses the system voice.";
 constexpr const char* kInstallFailedText = "Voice engine install failed. Check your internet connection.";
 
 void send_progress(const ShellHandle& shell, const char* stage, const std::string& message, std::uint32_t percent) {
     shell.emit("tts-setup-progress", {{"message", message}, {"percent", percent}, {"stage", stage}});
 }
 
-void remove_voice_env() {
+void remove_voice_env(const std::string& environment) {
     std::error_code ignored;
-    fs::remove_all(voice_env_folder(), ignored);
+    fs::remove_all(environment, ignored);
 }
 
 }  // namespace
@@ -62,18 +67,23 @@ void run_setup_progress_ticker(const ShellHandle& shell) {
 }
 
 Status run_enhanced_voice_setup(const ShellHandle& shell) {
-    const std::string environment = voice_env_folder();
+    const auto home = usable_home();
+    if (!home) {
+        return make_error(kNoHomeText);
+    }
+    const std::string environment = *voice_env_folder();
     std::error_code ignored;
-    if (something_at(voice_env_python())) {
+    if (something_at(environment + "/bin/python")) {
         if (venv_has_piper()) {
             return {};
         }
         write_diagnostic("[tts] Existing venv missing piper, recreating...");
-        remove_voice_env();
+        remove_voice_env(environment);
     }
     write_diagnostic("[tts] First launch: setting up voice engine...");
     send_progress(shell, "creating-venv", "Setting up voice engine...", 5);
-    fs::create_directories(home_dir_or_tmp() + "/.lectaria", ignored);
+    // Private: the environment's programs are run only from folders closed to others.
+    mkdir((*home + "/.lectaria").c_str(), 0700);
 
     ProcessOptions venv;
     venv.argv = {"python3", "-m", "venv", environment};
@@ -90,10 +100,18 @@ Status run_enhanced_voice_setup(const ShellHandle& shell) {
         return make_error(message);
     }
 
+    // Closed to others whatever the umask, or its programs would never be run.
+    chmod(environment.c_str(), 0700);
+    chmod((environment + "/bin").c_str(), 0700);
     send_progress(shell, "installing", kInstallingText, 15);
     // Binary wheels only: no package's build script runs on the user's machine.
     ProcessOptions pip;
-    pip.argv = {voice_env_pip(), "install", "--only-binary=:all:", "--progress-bar", "off", "piper-tts", "onnxruntime"};
+    const auto pip_program = trusted_voice_env_program("pip");
+    if (!pip_program) {
+        return make_error("pip install failed to start: the voice environment at " + environment +
+                          " is not closed to other users.");
+    }
+    pip.argv = {*pip_program, "install", "--only-binary=:all:", "--progress-bar", "off", "piper-tts", "onnxruntime"};
     pip.separate_error = true;
     auto installer = Process::start(pip);
     if (!installer) {
@@ -108,7 +126,7 @@ Status run_enhanced_voice_setup(const ShellHandle& shell) {
     ticker.join();
     if (!installed->status.success()) {
         const std::string error_output = decode_lossy(installed->error);
-        remove_voice_env();
+        remove_voice_env(environment);
         write_diagnostic("[tts] pip install stderr: " + error_output);
         send_progress(shell, "error", kInstallFailedText, 0);
         return make_error(kInstallFailedText);
@@ -123,6 +141,9 @@ Result<nlohmann::json> setup_enhanced_voices(TtsState& tts, const ShellHandle& s
     // A second set-up must never work on the environment folder beside the first.
     if (tts.setup_running->load()) {
         return setting_up;
+    }
+    if (!usable_home()) {
+        return make_error(kNoHomeText);
     }
     if (venv_has_piper()) {
         if (!piper_server_running()) {
@@ -163,14 +184,23 @@ Result<nlohmann::json> install_command_line_tools() {
     if (command_line_tools_present()) {
         return nlohmann::json{{"status", "already_installed"}};
     }
+    // The installer says on its standard error why it could not open (no
+    // desktop package installer: which packages to install by hand).
     ProcessOptions options;
     options.argv = {"xcode-select", "--install"};
-    options.capture_output = false;
+    options.separate_error = true;
     auto child = Process::start(options);
     if (!child) {
         return make_error("Could not open the installer: " + child.error().text);
     }
-    child->wait();
+    const auto finished = child->communicate();
+    if (!finished) {
+        return make_error("Could not open the installer: " + finished.error().text);
+    }
+    if (!finished->status.success()) {
+        return make_error("Could not open the installer: " +
+                          std::string(trim_white_space(decode_lossy(finished->error))));
+    }
     return nlohmann::json{{"status", "installer_opened"}};
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 constexpr auto kPlaybackPoll = 50ms;
 constexpr auto kPausePoll = 100ms;
+constexpr auto kSynthesisPoll = 20ms;
 
 enum class Played { Over, NotStarted, PoisonedStore };
 
@@ -76,22 +77,63 @@ Played play_and_watch(const std::string& file, const std::string& speed, const P
     }
 }
 
+// Runs the synthesis program in a process group of its own, kept in the
+// synthesis slot, where a reading that replaces this one kills it (with the
+// programs it started) before anything of its own is written.
+bool run_synthesis(std::vector<std::string> argv, const PlayerLink& link) {
+    int pid = 0;
+    {
+        auto slot = link.synthesis_process->lock();
+        if (!slot || link.must_end()) {
+            return false;
+        }
+        ProcessOptions options;
+        options.argv = {"setsid", "-w"};
+        options.argv.insert(options.argv.end(), argv.begin(), argv.end());
+        options.capture_output = false;
+        auto child = Process::start(options);
+        if (!child) {
+            return false;
+        }
+        pid = child->pid();
+        **slot = std::move(*child);
+    }
+    for (;;) {
+        if (auto slot = link.synthesis_process->lock()) {
+            std::optional<Process>& held = **slot;
+            if (!held || held->pid() != pid) {
+                return false;
+            }
+            if (const auto status = held->poll()) {
+                held.reset();
+                return status->success();
+            }
+        }
+        std::this_thread::sleep_for(kSynthesisPoll);
+    }
+}
+
 void end_reading(const PlayerLink& link) {
-    link.reading_flag->store(false);
-    remove_chunk_folder();
+    if (!link.replaced()) {
+        link.reading_flag->store(false);
+    }
+    link.end->finish();
 }
 
 }  // namespace
 
-PlayerLink PlayerLink::of(const TtsState& tts, std::uint64_t generation) {
-    return {tts.stop_requested, tts.paused_flag,        tts.reading_flag, tts.playback_process,
-            tts.jump_to_verse,  tts.reading_generation, generation};
+PlayerLink PlayerLink::of(const TtsState& tts, std::uint64_t generation, std::shared_ptr<ReadingEnd> end) {
+    return {tts.stop_requested, tts.paused_flag,        tts.reading_flag, tts.playback_process, tts.synthesis_process,
+            tts.jump_to_verse,  tts.reading_generation, generation,       std::move(end)};
 }
 
 void run_chunk_player(const std::vector<std::string>& pieces, const std::string& voice, float rate,
                       const PlayerLink& link) {
     const std::string speed = playback_speed_text(rate);
     const bool ready = prepare_chunk_folder().ok();
+    const SynthesisRunner synthesis = [&](std::vector<std::string> argv) {
+        return run_synthesis(std::move(argv), link);
+    };
     for (std::size_t i = 0; ready && i < pieces.size() && !link.must_end(); ++i) {
         while (link.paused_flag->load() && !link.must_end()) {
             std::this_thread::sleep_for(kPausePoll);
@@ -99,15 +141,17 @@ void run_chunk_player(const std::vector<std::string>& pieces, const std::string&
         if (link.must_end()) {
             break;
         }
-        const auto file = synthesize_chunk(pieces[i], voice, i, rate);
+        const auto file = synthesize_chunk(pieces[i], voice, i, rate, synthesis);
+        // A pause that came during the synthesis holds: the piece plays after resume.
+        while (file && link.paused_flag->load() && !link.must_end()) {
+            std::this_thread::sleep_for(kPausePoll);
+        }
         if (!file || link.must_end()) {
             continue;
         }
-        play_and_watch(*file, speed, link, [&] { return link.stop_requested->load(); });
+        play_and_watch(*file, speed, link, [&] { return link.stop_requested->load() || link.paused_flag->load(); });
     }
-    if (!link.replaced()) {
-        end_reading(link);
-    }
+    end_reading(link);
 }
 
 void run_verse_player(const std::vector<VerseInput>& verses, const std::string& voice, float rate,
@@ -116,16 +160,27 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
     const bool ready = prepare_chunk_folder().ok();
     const std::int64_t count = static_cast<std::int64_t>(verses.size());
     std::int64_t i = 0;
-    // A jump taken while paused ends the pause, also when the skip came
-    // while the paused verse was still being cut off.
+    const SynthesisRunner synthesis = [&](std::vector<std::string> argv) {
+        return run_synthesis(std::move(argv), link);
+    };
+    // skip_verse ends a pause itself: a pause that comes after the skip holds.
     const auto take_jump = [&] {
         const std::int64_t jump = link.jump_to_verse->exchange(-1);
         if (jump < 0) {
             return false;
         }
         i = std::min(jump, count - 1);
-        link.paused_flag->store(false);
         return true;
+    };
+    // Waits while paused; true when a jump was taken meanwhile.
+    const auto wait_while_paused = [&] {
+        while (link.paused_flag->load() && !link.must_end()) {
+            if (take_jump()) {
+                return true;
+            }
+            std::this_thread::sleep_for(kPausePoll);
+        }
+        return false;
     };
     const auto jump_pending = [&] { return link.jump_to_verse->load() >= 0; };
 
@@ -133,20 +188,21 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
         if (take_jump()) {
             (void)kill_slot(*link.playback_process);
         }
-        while (link.paused_flag->load() && !link.must_end()) {
-            if (take_jump()) {
-                break;
-            }
-            std::this_thread::sleep_for(kPausePoll);
+        if (!wait_while_paused()) {
+            take_jump();  // the skip that ended the pause
         }
         if (link.must_end()) {
             break;
         }
         const VerseInput& verse = verses[static_cast<std::size_t>(i)];
         shell.emit("tts-verse-playing", {{"totalVerses", count}, {"verseId", verse.id}, {"verseIndex", i}});
-        const auto file = synthesize_chunk(verse.text, voice, static_cast<std::size_t>(i), rate);
+        const auto file = synthesize_chunk(verse.text, voice, static_cast<std::size_t>(i), rate, synthesis);
         if (!file) {
             ++i;
+            continue;
+        }
+        // A pause that came during the synthesis holds, and this verse plays after resume.
+        if (wait_while_paused()) {
             continue;
         }
         if (link.must_end()) {
@@ -159,11 +215,8 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
             ++i;
         }
     }
-    // A replaced player stays silent: its null would unmark the newer reading's verse.
-    if (!link.replaced()) {
-        shell.emit("tts-verse-playing", {{"verseId", nullptr}});
-        end_reading(link);
-    }
+    // The end is told once: by this player, or already by the reading that replaced it.
+    end_reading(link);
 }
 
 }  // namespace lectaria

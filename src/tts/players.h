@@ -18,11 +18,13 @@ struct PlayerLink {
     SharedFlag paused_flag;
     SharedFlag reading_flag;
     SharedSlot playback_process;
+    SharedSlot synthesis_process;
     std::shared_ptr<std::atomic<std::int64_t>> jump_to_verse;
     std::shared_ptr<std::atomic<std::uint64_t>> reading_generation;
     std::uint64_t generation = 0;
+    std::shared_ptr<ReadingEnd> end;
 
-    static PlayerLink of(const TtsState& tts, std::uint64_t generation);
+    static PlayerLink of(const TtsState& tts, std::uint64_t generation, std::shared_ptr<ReadingEnd> end);
     // A newer reading has started: this player must leave its files and flags alone.
     bool replaced() const { return reading_generation->load() != generation; }
     bool must_end() const { return stop_requested->load() || replaced(); }

@@ -144,7 +144,7 @@ Result<json> list_voices() {
 }
 
 json tts_status() {
-    const bool venv = something_at(voice_env_python());
+    const bool venv = voice_env_python().has_value();
     const bool running = piper_server_running();
     return {{"server_running", running},
             {"status", running ? "ready" : (venv ? "starting" : "bootstrapping")},

@@ -17,27 +17,37 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The start of every reading: the earlier player is told to end and its audio
-// killed. A player that has not ended within the 100 ms (it may be inside a
-// long synthesis) finds itself replaced by the new generation before the stop
-// request is cleared, and ends without touching the new reading's files.
+// The start of every reading: the earlier reading is told to end, its
+// synthesis program (with what it started) and its audio are killed and
+// reaped, so nothing of it writes into the chunk folder any more; its end
+// duties are done here when its player has not done them yet. A player still
+// running finds itself replaced by the new generation and leaves everything alone.
 Result<std::uint64_t> hand_over(TtsState& tts) {
     tts.stop_requested->store(true);
     TRY(kill_slot(*tts.playback_process));
-    std::this_thread::sleep_for(100ms);
     const std::uint64_t generation = tts.reading_generation->fetch_add(1) + 1;
+    end_slot_group(*tts.synthesis_process);
+    std::this_thread::sleep_for(100ms);
+    (void)kill_slot(*tts.playback_process);
+    {
+        std::lock_guard<std::mutex> newest(tts.reading_end_lock);
+        if (tts.reading_end) {
+            tts.reading_end->finish();
+        }
+        tts.reading_end = nullptr;
+    }
+    tts.reading_flag->store(false);
     tts.stop_requested->store(false);
     tts.paused_flag->store(false);
     return generation;
 }
 
-// Nothing new is read after all. A player replaced by the hand-over ends
-// silently, so its end is told here, once, when it had not told it itself.
-Status nothing_read(TtsState& tts, const ShellHandle* shell, Status outcome) {
-    if (tts.reading_flag->exchange(false) && shell != nullptr) {
-        shell->emit("tts-verse-playing", {{"verseId", nullptr}});
-    }
-    return outcome;
+std::shared_ptr<ReadingEnd> begin_reading(TtsState& tts, std::optional<ShellHandle> shell) {
+    auto end = std::make_shared<ReadingEnd>(std::move(shell));
+    std::lock_guard<std::mutex> newest(tts.reading_end_lock);
+    tts.reading_end = end;
+    tts.reading_flag->store(true);
+    return end;
 }
 
 float playing_rate(std::optional<float> rate) { return std::clamp(rate.value_or(kDefaultRate), 50.0F, 500.0F); }
@@ -50,14 +60,13 @@ Status read_aloud(const std::string& text, std::optional<float> rate, const std:
     choose_engine(tts);
     std::vector<std::string> pieces = split_into_chunks(text);
     if (pieces.empty()) {
-        return nothing_read(tts, nullptr, {});
+        return {};
     }
-    if (auto folder = prepare_chunk_folder(); !folder) {
-        return nothing_read(tts, nullptr, std::move(folder));
-    }
-    tts.reading_flag->store(true);
+    TRY(prepare_chunk_folder());
     start_detached_thread([pieces = std::move(pieces), voice = chosen_voice(voice), rate = playing_rate(rate),
-                           link = PlayerLink::of(tts, generation)] { run_chunk_player(pieces, voice, rate, link); });
+                           link = PlayerLink::of(tts, generation, begin_reading(tts, std::nullopt))] {
+        run_chunk_player(pieces, voice, rate, link);
+    });
     return {};
 }
 
@@ -67,14 +76,11 @@ Status read_aloud_verses(const std::vector<VerseInput>& verses, std::optional<fl
     tts.jump_to_verse->store(-1);
     choose_engine(tts);
     if (verses.empty()) {
-        return nothing_read(tts, &shell, {});
+        return {};
     }
-    if (auto folder = prepare_chunk_folder(); !folder) {
-        return nothing_read(tts, &shell, std::move(folder));
-    }
-    tts.reading_flag->store(true);
+    TRY(prepare_chunk_folder());
     start_detached_thread([verses, voice = chosen_voice(voice), rate = playing_rate(rate),
-                           link = PlayerLink::of(tts, generation),
+                           link = PlayerLink::of(tts, generation, begin_reading(tts, shell)),
                            shell] { run_verse_player(verses, voice, rate, link, shell); });
     return {};
 }
@@ -87,7 +93,10 @@ Status pause_reading(TtsState& tts) {
 void resume_reading(TtsState& tts) { tts.paused_flag->store(false); }
 
 Status skip_verse(std::int64_t index, TtsState& tts) {
+    // A skip ends a pause (the jump is stored first, so the player that sees
+    // the pause end also sees it); a pause that comes after it holds.
     tts.jump_to_verse->store(index);
+    tts.paused_flag->store(false);
     return kill_slot(*tts.playback_process);
 }
 
@@ -95,6 +104,7 @@ Status stop_reading(TtsState& tts) {
     tts.stop_requested->store(true);
     tts.paused_flag->store(false);
     tts.reading_flag->store(false);
+    end_slot_group(*tts.synthesis_process);
     auto slot = TRY(tts.playback_process->lock());
     if (*slot) {
         (*slot)->kill();

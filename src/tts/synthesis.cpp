@@ -1,8 +1,9 @@
 #include "tts/synthesis.h"
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -31,7 +32,7 @@ std::optional<std::string> file_larger_than(const std::string& path, std::uintma
 }
 
 std::optional<std::string> synthesize_with_say(const std::string& text, const std::string& voice, std::size_t index,
-                                               float rate) {
+                                               float rate, const SynthesisRunner& run) {
     const std::string file = chunk_file(index, "aiff");
     std::error_code ignored;
     fs::remove(file, ignored);
@@ -41,16 +42,16 @@ std::optional<std::string> synthesize_with_say(const std::string& text, const st
     }
     // A piece that begins with "-" is spoken, never taken as an option.
     argv.insert(argv.end(), {"--", text});
-    if (!ran_to_success(std::move(argv))) {
+    if (!run(std::move(argv))) {
         return std::nullopt;
     }
     return file_larger_than(file, 256);
 }
 
-std::optional<std::string> synthesize_with_server(const std::string& text, const std::string& voice,
-                                                  std::size_t index) {
+std::optional<std::string> synthesize_with_server(const std::string& text, const std::string& voice, std::size_t index,
+                                                  const SynthesisRunner& run) {
     const std::string file = chunk_file(index, "wav");
-    if (!ran_to_success(synthesize_request("5", text, voice, file))) {
+    if (!run(synthesize_request("5", text, voice, file))) {
         return std::nullopt;
     }
     return file_larger_than(file, 1024);
@@ -82,10 +83,12 @@ std::vector<std::string> synthesize_request(const char* connect_timeout, const s
 }
 
 void choose_engine(TtsState& tts) {
+    // A read command answers within this, whatever the voice server does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(9);
     if (piper_server_running()) {
         USE_SAY = false;
     } else if (venv_has_piper()) {
-        USE_SAY = !start_piper_and_wait(tts);
+        USE_SAY = !start_piper_and_wait(tts, deadline);
     } else {
         USE_SAY = true;
     }
@@ -109,19 +112,23 @@ std::string playback_speed_text(float rate) {
     if (USE_SAY) {
         return "1.00";
     }
+    // to_chars ignores the locale: a decimal-comma locale must not turn "2.00"
+    // into "2,00", which the player refuses.
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(rate) / 175.0);
-    return text;
+    const auto written =
+        std::to_chars(text, text + sizeof text, static_cast<double>(rate) / 175.0, std::chars_format::fixed, 2);
+    return std::string(text, written.ptr);
 }
 
 std::optional<std::string> synthesize_chunk(const std::string& text, const std::string& voice, std::size_t index,
-                                            float rate) {
+                                            float rate, const SynthesisRunner& run) {
     // Checked again before every write: the folder may have been removed and
     // something else put in its place since the reading began.
     if (!prepare_chunk_folder()) {
         return std::nullopt;
     }
-    return USE_SAY ? synthesize_with_say(text, voice, index, rate) : synthesize_with_server(text, voice, index);
+    return USE_SAY ? synthesize_with_say(text, voice, index, rate, run)
+                   : synthesize_with_server(text, voice, index, run);
 }
 
 }  // namespace lectaria

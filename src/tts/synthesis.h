@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +26,12 @@ std::string playback_speed_text(float rate);
 std::vector<std::string> synthesize_request(const char* connect_timeout, const std::string& text,
                                             const std::string& voice, const std::string& file);
 
-// Writes the piece's audio file into the chunk folder with the chosen engine;
-// its path, or nothing when synthesis failed.
+// Runs one synthesis program to its end: whether it started and exited with status 0.
+using SynthesisRunner = std::function<bool(std::vector<std::string> argv)>;
+
+// Writes the piece's audio file into the chunk folder with the chosen engine,
+// running the program through `run`; its path, or nothing when synthesis failed.
 std::optional<std::string> synthesize_chunk(const std::string& text, const std::string& voice, std::size_t index,
-                                            float rate);
+                                            float rate, const SynthesisRunner& run);
 
 }  // namespace lectaria

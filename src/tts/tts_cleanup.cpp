@@ -13,6 +13,7 @@ namespace {
 void kill_slots(TtsState& tts) {
     // A poisoned slot is skipped.
     (void)kill_slot(*tts.playback_process);
+    end_slot_group(*tts.synthesis_process);
     (void)kill_slot(tts.prefetch_process);
     (void)kill_slot(*tts.server_process);
 }

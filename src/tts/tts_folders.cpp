@@ -5,33 +5,131 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
-#include "platform/home_folder.h"
+#include "platform/unicode_text.h"
 #include "tts/voice_programs.h"
 
 namespace lectaria {
 
 namespace fs = std::filesystem;
 
-std::string home_dir_or_tmp() { return home_folder(); }
-
 bool something_at(const std::string& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
 }
 
-std::string voice_env_folder() { return home_dir_or_tmp() + "/.lectaria/piper-env"; }
-std::string voice_env_python() { return voice_env_folder() + "/bin/python"; }
-std::string voice_env_pip() { return voice_env_folder() + "/bin/pip"; }
+std::optional<std::string> voice_env_folder() {
+    const auto home = usable_home();
+    if (!home) {
+        return std::nullopt;
+    }
+    return *home + "/.lectaria/piper-env";
+}
+std::optional<std::string> voice_env_python() { return trusted_voice_env_program("python"); }
+
+namespace {
+
+// A real folder (not a link) of this user: what may be written into and removed.
+bool is_own_real_folder(const struct stat& info) { return S_ISDIR(info.st_mode) && info.st_uid == geteuid(); }
+
+bool is_own_real_folder(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && is_own_real_folder(info);
+}
+
+// A folder of this user that nobody else may write to, nor any folder above it
+// (one that another user controls could swap what follows). Links are resolved
+// first: a home reached through a link is judged by where it really is.
+bool is_trusted_folder(const std::string& given) {
+    if (given.empty() || given.front() != '/') {
+        return false;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(given.c_str(), nullptr), &std::free);
+    if (!resolved) {
+        return false;
+    }
+    const std::string path = resolved.get();
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !is_own_real_folder(info) || (info.st_mode & 022) != 0) {
+        return false;
+    }
+    for (fs::path parent = fs::path(path).parent_path(); parent != parent.root_path(); parent = parent.parent_path()) {
+        struct stat above {};
+        if (lstat(parent.c_str(), &above) != 0 || !S_ISDIR(above.st_mode) ||
+            (above.st_uid != 0 && above.st_uid != geteuid()) ||
+            ((above.st_mode & S_ISVTX) == 0 && (above.st_mode & 022) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> private_runtime_folder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || !is_trusted_folder(runtime)) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (lstat(runtime, &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & 077) != 0) {
+        return std::nullopt;
+    }
+    return std::string(runtime);
+}
+
+}  // namespace
+
+std::optional<std::string> usable_home() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || !is_valid_utf8(home) || !is_trusted_folder(home)) {
+        return std::nullopt;
+    }
+    return std::string(home);
+}
+
+std::optional<std::string> trusted_voice_env_program(const std::string& name) {
+    const auto home = usable_home();
+    if (!home) {
+        return std::nullopt;
+    }
+    const std::string bin = *home + "/.lectaria/piper-env/bin";
+    for (const std::string& folder : {*home + "/.lectaria", *home + "/.lectaria/piper-env", bin}) {
+        struct stat info {};
+        if (lstat(folder.c_str(), &info) != 0 || !is_own_real_folder(info) || (info.st_mode & 022) != 0) {
+            return std::nullopt;
+        }
+    }
+    // The environment's interpreter is usually a link to the system's: what it
+    // names must belong to this user or to root and be writable by nobody else.
+    const std::string program = bin + "/" + name;
+    struct stat target {};
+    if (stat(program.c_str(), &target) != 0 || !S_ISREG(target.st_mode) ||
+        (target.st_uid != 0 && target.st_uid != geteuid()) || (target.st_mode & 022) != 0) {
+        return std::nullopt;
+    }
+    return program;
+}
 
 std::string chunk_folder() {
     if (auto moved = test_chunk_folder()) {
         return *moved;
     }
-    return "/tmp/lectaria_tts_chunks";
+    if (auto runtime = private_runtime_folder()) {
+        return *runtime + "/lectaria_tts_chunks";
+    }
+    // One folder per account: another user's folder of the same name is never ours to use.
+    return kSharedChunkFolder + std::string("-") + std::to_string(geteuid());
+}
+
+void remove_shared_chunk_folder() {
+    if (is_own_real_folder(std::string(kSharedChunkFolder))) {
+        std::error_code ignored;
+        fs::remove_all(kSharedChunkFolder, ignored);
+    }
 }
 
 std::string chunk_file(std::size_t index, const std::string& extension) {
@@ -45,9 +143,6 @@ namespace {
 std::string unusable(const std::string& folder, const std::string& why) {
     return "Read aloud cannot use its folder " + folder + ": " + why;
 }
-
-// A real folder (not a link) of this user: what may be written into and removed.
-bool is_own_real_folder(const struct stat& info) { return S_ISDIR(info.st_mode) && info.st_uid == geteuid(); }
 
 }  // namespace
 
@@ -82,8 +177,7 @@ Status prepare_chunk_folder() {
 
 void remove_chunk_folder() {
     const std::string folder = chunk_folder();
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !is_own_real_folder(info)) {
+    if (!is_own_real_folder(folder)) {
         return;
     }
     // remove_all removes links inside as links; it never follows one.

@@ -1,25 +1,36 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/result.h"
 
 namespace lectaria {
 
-// HOME as text, or "/tmp"; read anew at each use.
-std::string home_dir_or_tmp();
+// HOME when it names a folder of this user that nobody else can write to (nor
+// any folder above it); read anew at each use. Without it there are no enhanced
+// voices: nothing is ever run from a folder another user could have planted.
+std::optional<std::string> usable_home();
 
 // Whether anything, even a dangling link, is at the path.
 bool something_at(const std::string& path);
 
-// The private Python environment of the voice engine and its two programs.
-std::string voice_env_folder();
-std::string voice_env_python();
-std::string voice_env_pip();
+// The private Python environment of the voice engine under the usable home.
+std::optional<std::string> voice_env_folder();
+// A program of the environment's "bin" folder, only when every folder from the
+// home down belongs to this user and is closed to others, and the program (or
+// what its link names) belongs to this user or root and is closed to others.
+std::optional<std::string> trusted_voice_env_program(const std::string& name);
+std::optional<std::string> voice_env_python();
 
-// Where synthesized pieces are written: "/tmp/lectaria_tts_chunks" (a test
-// build may be pointed elsewhere, see voice_programs.h).
+// The chunk folder every release before per-user folders shared.
+inline constexpr const char* kSharedChunkFolder = "/tmp/lectaria_tts_chunks";
+
+// Where synthesized pieces are written, one folder per user:
+// "$XDG_RUNTIME_DIR/lectaria_tts_chunks" when that folder is this user's and
+// private, else "/tmp/lectaria_tts_chunks-<uid>" (a test build may be pointed
+// elsewhere, see voice_programs.h).
 std::string chunk_folder();
 // "chunk_0007.aiff" and the like, inside the chunk folder.
 std::string chunk_file(std::size_t index, const std::string& extension);
@@ -31,5 +42,7 @@ Status prepare_chunk_folder();
 // Removes the chunk folder with everything in it, only when it is a real
 // folder of this user; never follows a link. Errors are ignored.
 void remove_chunk_folder();
+// Removes the shared folder of earlier releases, only when it is this user's own.
+void remove_shared_chunk_folder();
 
 }  // namespace lectaria

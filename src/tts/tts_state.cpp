@@ -1,5 +1,7 @@
 #include "tts/tts_state.h"
 
+#include <signal.h>
+
 #include "tts/tts_cleanup.h"
 
 namespace lectaria {
@@ -11,6 +13,7 @@ TtsState::TtsState()
       reading_flag(std::make_shared<std::atomic<bool>>(false)),
       jump_to_verse(std::make_shared<std::atomic<std::int64_t>>(-1)),
       server_process(std::make_shared<ProcessSlot>()),
+      synthesis_process(std::make_shared<ProcessSlot>()),
       reading_generation(std::make_shared<std::atomic<std::uint64_t>>(0)),
       setup_running(std::make_shared<std::atomic<bool>>(false)),
       server_start(std::make_shared<std::mutex>()) {}
@@ -30,6 +33,21 @@ Status store_in_slot(ProcessSlot& slot, Process child) {
     auto held = TRY(slot.lock());
     *held = std::move(child);
     return {};
+}
+
+void end_slot_group(ProcessSlot& slot) {
+    auto guard = slot.lock();
+    if (!guard) {
+        return;
+    }
+    std::optional<Process>& held = **guard;
+    if (!held) {
+        return;
+    }
+    ::kill(-held->pid(), SIGKILL);
+    held->kill();
+    held->wait();
+    held.reset();
 }
 
 bool slot_child_running(ProcessSlot& slot) {

@@ -9,6 +9,7 @@
 #include "platform/poisonable_mutex.h"
 #include "platform/process.h"
 #include "platform/result.h"
+#include "tts/reading_end.h"
 
 namespace lectaria {
 
@@ -37,6 +38,13 @@ public:
     SharedSlot server_process;
     ProcessSlot prefetch_process;
 
+    // The running synthesis program of the reading (in a process group of its
+    // own): a reading that replaces it ends it first, so the two never share a file.
+    SharedSlot synthesis_process;
+    // The end duties of the newest reading, done by whatever replaces it.
+    std::mutex reading_end_lock;
+    std::shared_ptr<ReadingEnd> reading_end;
+
     // Counts readings: a player goes on only while its reading is the newest,
     // so a late player never plays, overwrites or removes a newer reading's files.
     std::shared_ptr<std::atomic<std::uint64_t>> reading_generation;
@@ -54,6 +62,9 @@ Status kill_slot(ProcessSlot& slot);
 Status store_in_slot(ProcessSlot& slot, Process child);
 // Whether the slot holds a child that has not ended.
 bool slot_child_running(ProcessSlot& slot);
+// Kills the child in the slot with its whole process group and reaps it; a
+// poisoned lock skips it.
+void end_slot_group(ProcessSlot& slot);
 
 // Which engine synthesizes: "say" when true, the voice server otherwise.
 inline std::atomic<bool> USE_SAY{true};

@@ -1,5 +1,6 @@
 #include "tts/voice_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -32,6 +33,19 @@ std::optional<std::string> curl_output(const std::vector<std::string>& arguments
     return std::move(finished->output);
 }
 
+// What only our voice server answers on "/health": a foreign service that
+// happens to listen on the port must never pass for it.
+bool is_voice_server_health(const std::string& body) {
+    const std::string text = decode_lossy(body);
+    return text.find("\"engine\"") != std::string::npos && text.find("\"piper\"") != std::string::npos;
+}
+
+bool health_answers(const std::string& url, int max_seconds) {
+    const auto body =
+        curl_output({"-s", "-f", "--connect-timeout", "1", "--max-time", std::to_string(max_seconds), url});
+    return body && is_voice_server_health(*body);
+}
+
 std::uint16_t free_port() {
     if (piper_health_strict()) {
         return kPreferredPort;
@@ -51,28 +65,17 @@ std::string voice_server_url(const std::string& path) {
 }
 
 bool venv_has_piper() {
-    const std::string python = voice_env_python();
-    if (!something_at(python)) {
-        return false;
-    }
-    return ran_to_success({python, "-c", "import piper"});
+    const auto python = voice_env_python();
+    return python && ran_to_success({*python, "-c", "import piper"});
 }
 
 bool piper_health_strict() {
-    const auto body = curl_output({"-s", "-f", "--connect-timeout", "1", "--max-time", "2",
-                                   "http://127.0.0.1:" + std::to_string(kPreferredPort) + "/health"});
-    if (!body) {
-        return false;
-    }
-    const std::string text = decode_lossy(*body);
-    return text.find("\"engine\"") != std::string::npos && text.find("\"piper\"") != std::string::npos;
+    return health_answers("http://127.0.0.1:" + std::to_string(kPreferredPort) + "/health", 2);
 }
 
-bool piper_server_running() {
-    // A server that accepts and never answers must not hold the caller; an
-    // error status is no answer.
-    return curl_output({"-s", "-f", "--connect-timeout", "1", "--max-time", "3", voice_server_url("/health")})
-        .has_value();
+bool piper_server_running(int max_seconds) {
+    // A server that accepts and never answers must not hold the caller.
+    return health_answers(voice_server_url("/health"), max_seconds);
 }
 
 std::vector<std::string> server_script_candidates() {
@@ -85,7 +88,9 @@ std::vector<std::string> server_script_candidates() {
         candidates.push_back((folder / "services/piper-tts/server.py").string());
     }
     candidates.push_back(LECTARIA_SOURCE_SERVER_SCRIPT);
-    candidates.push_back(home_dir_or_tmp() + "/.lectaria/piper/server.py");
+    if (const auto home = usable_home()) {
+        candidates.push_back(*home + "/.lectaria/piper/server.py");
+    }
     // Where `cmake --install` puts it, so an installed program finds its own.
     if (!folder.empty()) {
         candidates.push_back((folder / LECTARIA_SERVER_SCRIPT_FROM_BINDIR).lexically_normal().string());
@@ -94,10 +99,9 @@ std::vector<std::string> server_script_candidates() {
 }
 
 std::optional<Process> spawn_piper_server() {
-    // Only the environment's own interpreter, by absolute path: never a
-    // "python3" that happens to lie in the working folder.
-    std::error_code ignored;
-    const std::string python = fs::absolute(voice_env_python(), ignored).string();
+    // Only the environment's own interpreter, by absolute path under the
+    // user's own home: never a "python3" that happens to lie in the working folder.
+    const auto python = voice_env_python();
     std::optional<fs::path> script;
     for (const std::string& candidate : server_script_candidates()) {
         if (something_at(candidate)) {
@@ -105,7 +109,7 @@ std::optional<Process> spawn_piper_server() {
             break;
         }
     }
-    if (!script || !something_at(python)) {
+    if (!script || !python) {
         write_diagnostic("[tts] Piper server.py not found or python missing");
         return std::nullopt;
     }
@@ -118,7 +122,7 @@ std::optional<Process> spawn_piper_server() {
     write_diagnostic("[tts] Starting Piper server on port " + std::to_string(port));
 
     ProcessOptions options;
-    options.argv = {python, script_text};
+    options.argv = {*python, script_text};
     options.environment = {{"TTS_PORT", std::to_string(port)}, {"MODEL_DIR", model_folder}};
     options.capture_output = false;
     auto child = Process::start(options);
@@ -141,13 +145,19 @@ bool start_server_into_slot(ProcessSlot& server, std::mutex& starting) {
     return true;
 }
 
-bool start_piper_and_wait(TtsState& tts) {
+bool start_piper_and_wait(TtsState& tts, std::chrono::steady_clock::time_point deadline) {
     if (!start_server_into_slot(*tts.server_process, *tts.server_start)) {
         return false;
     }
+    // Every check counts against the one deadline: a server that accepts and
+    // never answers cannot stretch the wait by its checks' time-outs.
     for (int attempt = 0; attempt < 20; ++attempt) {
         std::this_thread::sleep_for(500ms);
-        if (piper_server_running()) {
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() < 1) {
+            return false;
+        }
+        if (piper_server_running(static_cast<int>(std::min<std::int64_t>(left.count(), 2)))) {
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -23,8 +24,9 @@ std::string voice_server_url(const std::string& path);
 bool venv_has_piper();
 // A voice server answers on port 8095 and names the "piper" engine.
 bool piper_health_strict();
-// Something answers "/health" on PIPER_PORT (with a total time-out).
-bool piper_server_running();
+// Our voice server answers "/health" on PIPER_PORT (naming the "piper" engine,
+// like the strict check) within the time-out.
+bool piper_server_running(int max_seconds = 2);
 
 // Where "server.py" is looked for, in order.
 std::vector<std::string> server_script_candidates();
@@ -34,7 +36,7 @@ std::optional<Process> spawn_piper_server();
 // Starts a voice server into the slot unless the child there still runs;
 // whether a server child is in the slot afterwards.
 bool start_server_into_slot(ProcessSlot& server, std::mutex& starting);
-// Starts a server and waits up to about 10 seconds for it to answer.
-bool start_piper_and_wait(TtsState& tts);
+// Starts a server and waits for it to answer, until the deadline at the latest.
+bool start_piper_and_wait(TtsState& tts, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace lectaria

@@ -10,6 +10,7 @@
 
 #include "platform/home_folder.h"
 #include "support/temp_folder.h"
+#include "tts/tts_folders.h"
 
 namespace lectaria {
 namespace {
@@ -29,8 +30,9 @@ TEST(UpgradeCleanupTargets, NameTheLiteralFoldersThenTheWebViewCache) {
     EXPECT_EQ(targets.launch_services_reset,
               "/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/Support/"
               "lsregister -kill -r -domain local 2>/dev/null");
-    EXPECT_EQ(targets.speech_chunk_folder, "/tmp/lectaria_tts_chunks");
-    EXPECT_EQ(targets.player_kill, "pkill -9 -f 'afplay.*/tmp/lectaria_tts_chunks' 2>/dev/null");
+    // The user's own chunk folder, which the stray-player pattern names too.
+    EXPECT_EQ(targets.speech_chunk_folder, chunk_folder());
+    EXPECT_EQ(targets.player_kill, "pkill -9 -f 'afplay.*" + chunk_folder() + "' 2>/dev/null");
 }
 
 TEST(VersionMarker, WithoutHomeItIsLookedForUnderTmp) {

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "tts/prefetch_and_voices.h"
 #include "tts/reading_commands.h"
@@ -24,16 +26,55 @@ mode_t mode_of(const fs::path& path) {
     return info.st_mode & 07777;
 }
 
-TEST(TtsChunkFolder, IsTheFixedTmpFolderUnlessATestBuildMovesIt) {
+// One folder per user: in the private runtime folder when there is one,
+// else in /tmp under a name with the user id (another account's folder there
+// would otherwise lock this user out of read-aloud).
+TEST(TtsChunkFolder, IsPerUserUnlessATestBuildMovesIt) {
     ASSERT_TRUE(reads_test_settings());
     TtsSandbox sandbox;
     EXPECT_EQ(chunk_folder(), sandbox.chunks().string());
     EXPECT_EQ(chunk_file(10, "wav"), (sandbox.chunks() / "chunk_0010.wav").string());
     EXPECT_EQ(stray_player_kill_command(), "pkill -9 -f 'afplay.*" + sandbox.chunks().string() + "' 2>/dev/null");
     g_unsetenv("LECTARIA_TEST_CHUNK_DIR");
-    EXPECT_EQ(chunk_folder(), "/tmp/lectaria_tts_chunks");
-    EXPECT_EQ(chunk_file(3, "aiff"), "/tmp/lectaria_tts_chunks/chunk_0003.aiff");
-    EXPECT_EQ(stray_player_kill_command(), "pkill -9 -f 'afplay.*/tmp/lectaria_tts_chunks' 2>/dev/null");
+
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> runtime_before = saved ? std::optional<std::string>(saved) : std::nullopt;
+    const fs::path runtime = sandbox.root() / "runtime";
+    const std::string in_tmp = "/tmp/lectaria_tts_chunks-" + std::to_string(geteuid());
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool is_link;
+        std::string folder;
+    } cases[] = {
+        {"a private runtime folder", 0700, false, runtime.string() + "/lectaria_tts_chunks"},
+        {"a runtime folder others can read", 0755, false, in_tmp},
+        {"a runtime folder that is a link", 0700, true, in_tmp},
+        {"no runtime folder", 0, false, in_tmp},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(runtime);
+        fs::remove_all(sandbox.root() / "runtime-target");
+        if (c.mode == 0) {
+            g_unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            const fs::path made = c.is_link ? sandbox.root() / "runtime-target" : runtime;
+            fs::create_directory(made);
+            chmod(made.c_str(), c.mode);
+            if (c.is_link) {
+                fs::create_directory_symlink(made, runtime);
+            }
+            g_setenv("XDG_RUNTIME_DIR", runtime.c_str(), TRUE);
+        }
+        EXPECT_EQ(chunk_folder(), c.folder) << c.what;
+        EXPECT_EQ(chunk_file(3, "aiff"), c.folder + "/chunk_0003.aiff") << c.what;
+        EXPECT_EQ(stray_player_kill_command(), "pkill -9 -f 'afplay.*" + c.folder + "' 2>/dev/null") << c.what;
+    }
+    if (runtime_before) {
+        g_setenv("XDG_RUNTIME_DIR", runtime_before->c_str(), TRUE);
+    } else {
+        g_unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 TEST(TtsChunkFolder, IsCreatedPrivateAndAnOwnOpenFolderIsClosed) {

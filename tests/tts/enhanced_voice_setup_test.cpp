@@ -169,9 +169,16 @@ TEST_F(TtsSetup, StatusAndTheToolsInstaller) {
         (json{{"active_engine", "piper"}, {"clt_installed", true}, {"server_running", true}, {"venv_ready", false}}));
 
     EXPECT_EQ(*install_command_line_tools(), (json{{"status", "already_installed"}}));
-    sandbox_.control("xcode-select.exit", "1");
+    sandbox_.control("xcode-select-p.exit", "2");
     EXPECT_EQ(*install_command_line_tools(), (json{{"status", "installer_opened"}}));
     EXPECT_EQ(sandbox_.log("xcode-select").back(), json::array({"--install"}));
+    // An installer that could not open says why; that is the answer, not "installer_opened".
+    sandbox_.control("xcode-select--install.exit", "1");
+    sandbox_.control("xcode-select.stderr", "no desktop package installer answers; install python3-venv\n");
+    const auto refused = install_command_line_tools();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text,
+              "Could not open the installer: no desktop package installer answers; install python3-venv");
     fs::remove(sandbox_.bin() / "xcode-select");
     g_setenv("PATH", sandbox_.bin().c_str(), TRUE);
     const auto missing = install_command_line_tools();

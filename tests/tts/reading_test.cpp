@@ -1,7 +1,14 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
+#include "platform/process.h"
+#include "support/temp_folder.h"
 #include "tts/reading_commands.h"
 #include "tts/tts_state.h"
 #include "tts_sandbox.h"
@@ -14,6 +21,7 @@ using nlohmann::json;
 using testing::eventually;
 using testing::processes_matching;
 using testing::TtsSandbox;
+using namespace std::chrono_literals;
 
 constexpr const char* kForever = "600";
 
@@ -32,15 +40,26 @@ json playing(std::int64_t id, std::int64_t index, std::int64_t total) {
 const json kEnd = {{"verseId", nullptr}};
 
 class TtsReading : public ::testing::Test {
-protected:
+public:
     // A player left reading goes on to its next verse; it must end before the sandbox goes.
     ~TtsReading() override { (void)stop_reading(*tts_); }
 
     std::vector<json> events() const { return sink_->payloads("tts-verse-playing"); }
+    std::vector<json> events_from(std::size_t first) const {
+        const auto all = events();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end()};
+    }
     bool has_events(std::size_t count) const {
         return eventually([&] { return events().size() >= count; });
     }
     std::vector<int> players() const { return processes_matching((sandbox_.chunks() / "chunk_").string()); }
+    // This test's synthesis of a text holding "SLOW" ("say" and curl name the file and the text).
+    std::vector<int> slow_synthesis() const {
+        auto found = processes_matching(sandbox_.chunks().string() + ".*SLOW");
+        const auto curl = processes_matching("SLOW.*" + sandbox_.chunks().string());
+        found.insert(found.end(), curl.begin(), curl.end());
+        return found;
+    }
     // The player runs and is in the slot, where pause, skip and stop find it.
     bool playing_in_slot() const {
         return eventually([&] {
@@ -197,26 +216,145 @@ TEST_F(TtsReading, FreeTextIsReadPieceByPiece) {
     EXPECT_TRUE(events().empty());
 }
 
-// A player still inside a long synthesis when a newer reading starts must
-// neither play, nor announce its end, nor remove the newer reading's files.
-TEST_F(TtsReading, AReplacedPlayerLeavesTheNewerReadingAlone) {
-    ASSERT_TRUE(read({{1, "First verse."}, {2, "A SLOW verse."}, {3, "Third verse."}}));
-    ASSERT_TRUE(has_events(2));
-    sandbox_.control("afplay.seconds", kForever);
-    ASSERT_TRUE(read({{10, "The newer reading."}}));
-    ASSERT_TRUE(has_events(3));
-    ASSERT_TRUE(eventually([&] { return fs::exists(sandbox_.root() / "say-slow.done"); }));
-    ASSERT_TRUE(eventually([&] { return processes_matching("SLOW").empty(); }));
-    ASSERT_TRUE(playing_in_slot());
+// The window's toolkit sets the user's locale. In a decimal-comma one the
+// speed handed to the real player must still be written with a point, or
+// every verse with an enhanced voice is silent.
+TEST_F(TtsReading, ADecimalCommaLocalePlaysEveryVerse) {
+    const fs::path locales = sandbox_.root() / "locales";
+    fs::create_directories(locales);
+    const auto made =
+        run_process({{"localedef", "-i", "de_DE", "-f", "UTF-8", (locales / "de_DE.UTF-8").string()}, {}, true, false});
+    ASSERT_TRUE(made && fs::exists(locales / "de_DE.UTF-8")) << (made ? made->output : made.error().text);
+    g_setenv("LOCPATH", locales.c_str(), TRUE);
+    g_setenv("LC_ALL", "de_DE.UTF-8", TRUE);
+    ASSERT_NE(setlocale(LC_ALL, ""), nullptr);
+    char written[16];
+    std::snprintf(written, sizeof written, "%.2f", 1.5);
+    ASSERT_STREQ(written, "1,50") << "the locale does not write decimal commas";
 
-    EXPECT_TRUE(fs::exists(sandbox_.chunks() / "chunk_0000.aiff"));
-    EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", true}}));
-    for (const json& played : sandbox_.log("afplay")) {
-        EXPECT_NE(played[2], (sandbox_.chunks() / "chunk_0001.aiff").string());
+    // The project's own player on sox, recording each run's arguments and exit status.
+    const std::string real_player = (fs::path(LECTARIA_SOURCE_DIR) / "tools/voice-programs/afplay").string();
+    testing::write_file(sandbox_.bin() / "afplay", "#!/bin/sh\n\"" + real_player + "\" \"$@\"\necho \"$1 $2 $?\" >> '" +
+                                                       (sandbox_.root() / "played.txt").string() + "'\n");
+    fs::permissions(sandbox_.bin() / "afplay", fs::perms::owner_all);
+    testing::FakeVoiceServer server;
+    PIPER_PORT = server.port();
+    ASSERT_TRUE(read(verses(1, 3), 350.0F));
+    const bool ended = has_events(4);
+    setlocale(LC_ALL, "C");
+    g_unsetenv("LC_ALL");
+    g_unsetenv("LOCPATH");
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(testing::read_file(sandbox_.root() / "played.txt"), "-r 2.00 0\n-r 2.00 0\n-r 2.00 0\n");
+}
+
+// A reading that replaces one inside a synthesis first ends that synthesis
+// (the program and what it started), so the two never write the same file;
+// the replaced reading's end is told before the newer reading begins.
+TEST_F(TtsReading, AReplacingReadingEndsTheOldSynthesisFirst) {
+    testing::FakeVoiceServer server;
+    const fs::path slow_done = sandbox_.root() / "say-slow.done";
+    for (const bool with_server : {false, true}) {
+        SCOPED_TRACE(with_server ? "voice server" : "say");
+        PIPER_PORT = with_server ? server.port() : sandbox_.closed_port();
+        sandbox_.control("afplay.seconds", "0.05");
+        const std::size_t before = events().size();
+        ASSERT_TRUE(read({{1, "First verse."}, {2, "A SLOW verse."}, {3, "Third verse."}}));
+        ASSERT_TRUE(has_events(before + 2));
+        ASSERT_TRUE(eventually([&] { return !slow_synthesis().empty(); }));
+        sandbox_.control("afplay.seconds", kForever);
+        ASSERT_TRUE(read({{10, "The newer reading."}}));
+        EXPECT_TRUE(slow_synthesis().empty()) << "the old synthesis still runs";
+        ASSERT_TRUE(playing_in_slot());
+        std::this_thread::sleep_for(2s);
+        EXPECT_FALSE(fs::exists(slow_done)) << "the old synthesis wrote its file";
+        EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", true}}));
+        for (const json& played : sandbox_.log("afplay")) {
+            EXPECT_EQ(played[2].get<std::string>().find("chunk_0001"), std::string::npos);
+        }
+        ASSERT_TRUE(stop_reading(*tts_));
+        ASSERT_TRUE(has_events(before + 5));
+        EXPECT_EQ(events_from(before),
+                  (std::vector<json>{playing(1, 0, 3), playing(2, 1, 3), kEnd, playing(10, 0, 1), kEnd}));
+        EXPECT_TRUE(eventually([&] { return !tts_->reading_flag->load() && players().empty(); }));
     }
-    ASSERT_TRUE(stop_reading(*tts_));
-    ASSERT_TRUE(has_events(4));
-    EXPECT_EQ(events(), (std::vector<json>{playing(1, 0, 3), playing(2, 1, 3), playing(10, 0, 1), kEnd}));
+}
+
+// Nothing to read still ends the reading it replaces: its end is told and its
+// folder removed.
+TEST_F(TtsReading, NothingToReadStillEndsTheReadingItReplaces) {
+    const struct {
+        const char* what;
+        std::function<Status(TtsReading&)> replace;
+    } cases[] = {
+        {"blank text", [](TtsReading& t) { return read_aloud(" \n ", std::nullopt, std::nullopt, *t.tts_); }},
+        {"no verses", [](TtsReading& t) { return t.read({}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = events().size();
+        ASSERT_TRUE(read({{1, "A SLOW verse."}}));
+        ASSERT_TRUE(eventually([&] { return !slow_synthesis().empty(); }));
+        ASSERT_TRUE(fs::exists(sandbox_.chunks()));
+        ASSERT_TRUE(c.replace(*this));
+        EXPECT_EQ(events_from(before), (std::vector<json>{playing(1, 0, 1), kEnd}));
+        EXPECT_FALSE(fs::exists(sandbox_.chunks()));
+        EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", false}}));
+        EXPECT_TRUE(slow_synthesis().empty());
+    }
+}
+
+// A pause sent right after a skip holds: the reading does not go on.
+TEST_F(TtsReading, APauseRightAfterASkipHolds) {
+    sandbox_.control("afplay.seconds", kForever);
+    for (const int gap : {0, 20}) {
+        SCOPED_TRACE(gap);
+        ASSERT_TRUE(read(verses(1, 3)));
+        ASSERT_TRUE(playing_in_slot());
+        ASSERT_TRUE(skip_verse(1, *tts_));
+        std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+        ASSERT_TRUE(pause_reading(*tts_));
+        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(players().empty()) << "the reading went on after the pause";
+        EXPECT_EQ(is_reading(*tts_), (json{{"paused", true}, {"playing", false}}));
+        resume_reading(*tts_);
+        EXPECT_TRUE(playing_in_slot());
+    }
+}
+
+// A pause that comes while a piece is being synthesized holds, and that piece
+// is played after resume (for verses and for free text).
+TEST_F(TtsReading, APauseDuringSynthesisHoldsAndThePiecePlaysAfterResume) {
+    const struct {
+        const char* what;
+        std::function<Status(TtsReading&)> start;
+    } cases[] = {
+        {"verses",
+         [](TtsReading& t) {
+             return t.read({{1, "A SLOW verse."}, {2, "Second verse."}});
+         }},
+        {"free text",
+         [](TtsReading& t) {
+             return read_aloud("A SLOW piece to read. And a second piece.", std::nullopt, std::nullopt, *t.tts_);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(sandbox_.root() / "say-slow.done");
+        const std::size_t played = sandbox_.log("afplay").size();
+        ASSERT_TRUE(c.start(*this));
+        ASSERT_TRUE(eventually([&] { return !slow_synthesis().empty(); }));
+        ASSERT_TRUE(pause_reading(*tts_));
+        ASSERT_TRUE(eventually([&] { return fs::exists(sandbox_.root() / "say-slow.done"); }));
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(sandbox_.log("afplay").size(), played) << "played while paused";
+        EXPECT_EQ(is_reading(*tts_), (json{{"paused", true}, {"playing", false}}));
+        resume_reading(*tts_);
+        ASSERT_TRUE(eventually([&] { return !tts_->reading_flag->load(); }));
+        const auto log = sandbox_.log("afplay");
+        ASSERT_EQ(log.size(), played + 2);
+        EXPECT_EQ(log[played][2], (sandbox_.chunks() / "chunk_0000.aiff").string());
+    }
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "tts/chunking.h"
+#include "tts/quiet_run.h"
 #include "tts/tts_folders.h"
 #include "tts_sandbox.h"
 
 namespace lectaria {
 namespace {
+
+std::optional<std::string> synthesize(const std::string& text, const std::string& voice, std::size_t index,
+                                      float rate) {
+    return synthesize_chunk(text, voice, index, rate, ran_to_success);
+}
 
 using nlohmann::json;
 using testing::TtsSandbox;
@@ -33,7 +39,7 @@ TEST(TtsSynthesis, SayCommandLineClampsTheRateAndPutsTheTextAfterDoubleDash) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
-        const auto file = synthesize_chunk(c.text, c.voice, i, c.rate);
+        const auto file = synthesize(c.text, c.voice, i, c.rate);
         ASSERT_TRUE(file) << c.text;
         EXPECT_EQ(*file, chunk_file(i, "aiff"));
         json expected = c.arguments;
@@ -48,9 +54,9 @@ TEST(TtsSynthesis, SayCommandLineClampsTheRateAndPutsTheTextAfterDoubleDash) {
 TEST(TtsSynthesis, SayOutputOfAtMost256BytesOrAFailureGivesNothing) {
     TtsSandbox sandbox;
     USE_SAY = true;
-    EXPECT_FALSE(synthesize_chunk("A SHORT answer.", "Alex", 0, 175.0F));
+    EXPECT_FALSE(synthesize("A SHORT answer.", "Alex", 0, 175.0F));
     testing::write_file(sandbox.bin() / "say", "#!/bin/sh\nexit 1\n");
-    EXPECT_FALSE(synthesize_chunk("A failing speaker.", "Alex", 1, 175.0F));
+    EXPECT_FALSE(synthesize("A failing speaker.", "Alex", 1, 175.0F));
 }
 
 TEST(TtsSynthesis, ServerRequestIsACurlPostOfTextAndVoice) {
@@ -60,7 +66,7 @@ TEST(TtsSynthesis, ServerRequestIsACurlPostOfTextAndVoice) {
     PIPER_PORT = server.port();
     USE_SAY = false;
 
-    const auto file = synthesize_chunk("Behold, \u201cthe\u201d light.", "en_GB-alan-medium", 10, 350.0F);
+    const auto file = synthesize("Behold, \u201cthe\u201d light.", "en_GB-alan-medium", 10, 350.0F);
     ASSERT_TRUE(file);
     EXPECT_EQ(*file, sandbox.chunks() / "chunk_0010.wav");
     const std::string url = "http://localhost:" + std::to_string(server.port()) + "/synthesize";
@@ -80,15 +86,15 @@ TEST(TtsSynthesis, ServerAnswersOfAtMost1024BytesOrNoServerGiveNothing) {
     {
         testing::FakeVoiceServer server(testing::ServerSettings{{"FAKE_AUDIO_BYTES", "1024"}});
         PIPER_PORT = server.port();
-        EXPECT_FALSE(synthesize_chunk("A short error page.", DEFAULT_VOICE, 0, 175.0F));
+        EXPECT_FALSE(synthesize("A short error page.", DEFAULT_VOICE, 0, 175.0F));
     }
     {
         testing::FakeVoiceServer server(testing::ServerSettings{{"FAKE_AUDIO_BYTES", "0"}});
         PIPER_PORT = server.port();
-        EXPECT_FALSE(synthesize_chunk("An empty answer.", DEFAULT_VOICE, 1, 175.0F));
+        EXPECT_FALSE(synthesize("An empty answer.", DEFAULT_VOICE, 1, 175.0F));
     }
     PIPER_PORT = sandbox.closed_port();
-    EXPECT_FALSE(synthesize_chunk("Nobody listens.", DEFAULT_VOICE, 2, 175.0F));
+    EXPECT_FALSE(synthesize("Nobody listens.", DEFAULT_VOICE, 2, 175.0F));
 }
 
 TEST(TtsSynthesis, PlaybackSpeed) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/process.h"
 #include "support/temp_folder.h"
@@ -110,12 +111,75 @@ TEST(TtsVoicePrograms, AfplayIsOneProcessTheCleanUpPatternFinds) {
     EXPECT_EQ(player->wait().signal, 9);
 }
 
-TEST(TtsVoicePrograms, XcodeSelectNeedsPythonWithVenv) {
+// The seven system voices sound different from each other, and a higher rate
+// never speaks slower (espeak-ng's own range has a floor and a jump).
+TEST(TtsVoicePrograms, EveryVoiceSoundsItsOwnAndRatesKeepTheirOrder) {
+    testing::TempFolder folder;
+    const auto say = [&](const std::string& voice, int rate) {
+        const fs::path file = folder / (voice + "-" + std::to_string(rate) + ".aiff");
+        const auto said = run({(kPrograms / "say").string(), "-v", voice, "-r", std::to_string(rate), "-o",
+                               file.string(), "--", "And it came to pass that I did go forth."});
+        EXPECT_TRUE(said.status.success()) << voice << said.output;
+        return file;
+    };
+    std::map<std::string, std::string> voice_of_audio;
+    for (const char* voice : {"Samantha", "Alex", "Daniel", "Karen", "Moira", "Tessa", "Rishi"}) {
+        const auto [taken, fresh] = voice_of_audio.emplace(testing::read_file(say(voice, 175)), voice);
+        EXPECT_TRUE(fresh) << voice << " sounds exactly like " << taken->second;
+    }
+    // Each rate speaks faster than the one before it (or, between neighbours, as fast).
+    const struct {
+        int slower;
+        int faster;
+        bool strictly;
+    } rates[] = {{50, 80, true},    {80, 175, true},   {175, 300, true}, {300, 449, true},
+                 {449, 450, false}, {450, 500, false}, {50, 500, true},  {500, 900, false}};
+    for (const auto& r : rates) {
+        const auto slower = fs::file_size(say("Alex", r.slower));
+        const auto faster = fs::file_size(say("Alex", r.faster));
+        if (r.strictly) {
+            EXPECT_GT(slower, faster) << r.slower << " against " << r.faster;
+        } else {
+            EXPECT_GE(slower, faster) << r.slower << " against " << r.faster;
+        }
+    }
+}
+
+// "--install" asks the desktop's package installer (PackageKit on the session
+// bus) for the packages; without one it fails, naming the packages to install.
+TEST(TtsVoicePrograms, XcodeSelectAsksThePackageInstallerOrNamesThePackages) {
     const auto present = run({(kPrograms / "xcode-select").string(), "-p"});
     EXPECT_TRUE(present.status.success()) << present.output;
-    const auto install = run({(kPrograms / "xcode-select").string(), "--install"});
-    EXPECT_TRUE(install.status.success());
-    EXPECT_NE(install.output.find("python3-venv"), std::string::npos);
+
+    testing::TempFolder folder;
+    // A stand-in for gdbus: a session bus where PackageKit is there or not.
+    testing::write_file(folder / "gdbus", "#!/bin/sh\necho \"$*\" >> '" + (folder / "gdbus.log").string() +
+                                              "'\ncase \"$*\" in\n"
+                                              "  *NameHasOwner*) [ -e '" +
+                                              (folder / "packagekit").string() +
+                                              "' ] && echo '(true,)' || echo '(false,)' ;;\n"
+                                              "  *ListActivatableNames*) echo \"(['org.freedesktop.DBus'],)\" ;;\n"
+                                              "esac\n");
+    fs::permissions(folder / "gdbus", fs::perms::owner_all);
+    const std::string path = folder.path().string() + ":" + std::getenv("PATH");
+    const auto install = [&] {
+        auto result =
+            run_process({{(kPrograms / "xcode-select").string(), "--install"}, {{"PATH", path}}, true, false});
+        EXPECT_TRUE(result);
+        return result ? *result : ProcessOutput{};
+    };
+    const auto refused = install();
+    EXPECT_FALSE(refused.status.success());
+    EXPECT_NE(refused.output.find("python3 python3-venv python3-pip"), std::string::npos) << refused.output;
+
+    testing::write_file(folder / "packagekit", "");
+    EXPECT_TRUE(install().status.success());
+    EXPECT_TRUE(eventually([&] {
+        return testing::read_file(folder / "gdbus.log")
+                   .find(
+                       "Modify2.InstallPackageNames ['python3', "
+                       "'python3-venv', 'python3-pip']") != std::string::npos;
+    }));
 }
 
 TEST(TtsVoiceServerScript, AnswersHealthVoicesAndSynthesis) {
@@ -156,8 +220,8 @@ TEST(TtsVoiceServerScript, AnswersHealthVoicesAndSynthesis) {
     EXPECT_TRUE(synthesized.status.success());
     EXPECT_GT(fs::file_size(audio), 1024U);
     EXPECT_EQ(head_of(audio, 4), "RIFF");
-    // A voice it does not have (and cannot fetch) is an error status.
-    EXPECT_FALSE(
+    // A voice it does not have (and cannot fetch) is read with the default voice.
+    EXPECT_TRUE(
         run({"curl", "-sf", "-X", "POST", base + "/synthesize", "-d", R"({"text":"Hi.","voice":"xx_XX-none-low"})"})
             .status.success());
     server->kill();

@@ -1,11 +1,19 @@
 // Tests on the voice server's fixed ports (8095 to 8104); ctest runs them one
 // at a time.
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "platform/tcp_probe.h"
+#include "support/temp_folder.h"
+#include "tts/enhanced_voice_setup.h"
+#include "tts/prefetch_and_voices.h"
+#include "tts/reading_commands.h"
 #include "tts/synthesis.h"
 #include "tts/tts_startup.h"
 #include "tts/voice_server.h"
@@ -85,7 +93,9 @@ TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOn8095) {
     server->wait();
 }
 
-TEST(TtsPorts, StrictCheckNeedsTheEngineNamedPiper) {
+// Both checks: any other local web service that answers "/health" on the
+// port must not pass for the voice server, or every verse would be silent.
+TEST(TtsPorts, HealthChecksNeedTheEngineNamedPiper) {
     TtsSandbox sandbox;
     ASSERT_FALSE(tcp_probe_loopback(8095, 300ms)) << "port 8095 is in use on this machine";
     const struct {
@@ -102,7 +112,11 @@ TEST(TtsPorts, StrictCheckNeedsTheEngineNamedPiper) {
         ASSERT_EQ(server->read_line(), "port 8095");
         PIPER_PORT = 8095;
         EXPECT_EQ(piper_health_strict(), c.strict) << c.body;
-        EXPECT_TRUE(piper_server_running()) << c.body;
+        EXPECT_EQ(piper_server_running(), c.strict) << c.body;
+        // Another service on the port leaves the system voice in use.
+        TtsState tts;
+        choose_engine(tts);
+        EXPECT_EQ(USE_SAY, !c.strict) << c.body;
         server->kill();
         server->wait();
     }
@@ -129,7 +143,7 @@ TEST(TtsPorts, NoEnvironmentInterpreterStartsNothing) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[tts] Piper server.py not found or python missing\n");
     std::filesystem::current_path(working);
     TtsState tts;
-    EXPECT_FALSE(start_piper_and_wait(tts));
+    EXPECT_FALSE(start_piper_and_wait(tts, std::chrono::steady_clock::now() + 10s));
 }
 
 TEST(TtsPorts, EngineChoiceStartsTheServerOrFallsBackToSay) {
@@ -155,8 +169,85 @@ TEST(TtsPorts, EngineChoiceStartsTheServerOrFallsBackToSay) {
     EXPECT_EQ(sandbox.log("server-starts").size(), 2U);
     EXPECT_TRUE(slot_child_running(*tts.server_process));
     // Its start is not repeated while it runs.
-    EXPECT_FALSE(start_piper_and_wait(tts));
+    EXPECT_FALSE(start_piper_and_wait(tts, std::chrono::steady_clock::now() + 10s));
     EXPECT_EQ(sandbox.log("server-starts").size(), 2U);
+}
+
+// A voice server that accepts connections and never answers, on the port in
+// use and as the one the engine choice starts: every probe counts against one
+// limit, and the read command answers with the system voice within 10 s.
+TEST(TtsPorts, AServerThatNeverAnswersHoldsAReadCommandAtMostTenSeconds) {
+    TtsSandbox sandbox;
+    HeldPort held(8104);
+    ASSERT_TRUE(held.held()) << "port 8104 is in use on this machine";
+    PIPER_PORT = 8104;
+    sandbox.make_voice_env(true);
+    sandbox.control("server.silent");
+    USE_SAY = false;
+    TtsState tts;
+    const auto sink = std::make_shared<testing::RecordingSink>();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(read_aloud_verses({{1, "A verse."}}, std::nullopt, std::nullopt, tts, ShellHandle(sink)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_TRUE(USE_SAY);
+    EXPECT_TRUE(eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; }));
+    EXPECT_EQ(sandbox.log("say").size(), 1U);
+}
+
+// The voice environment and what runs from it are used only from the user's
+// own home, closed to other users: otherwise there are no enhanced voices
+// (the status says so, no program from there runs) and the system voice reads.
+TEST(TtsPorts, TheVoiceEnvironmentIsUsedOnlyFromAHomeClosedToOthers) {
+    TtsSandbox sandbox;
+    sandbox.make_voice_env(true);
+    const fs::path environment = sandbox.home() / ".lectaria/piper-env";
+    const fs::path ran = sandbox.root() / "environment-python-ran";
+    testing::write_file(environment / "bin/python", "#!/bin/sh\necho \"$*\" >> '" + ran.string() + "'\nexit 0\n");
+    fs::permissions(environment / "bin/python", fs::perms::owner_all);
+    const auto restore = [&] {
+        g_setenv("HOME", sandbox.home().c_str(), TRUE);
+        chmod(sandbox.home().c_str(), 0700);
+        chmod(environment.c_str(), 0755);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"HOME unset", [] { g_unsetenv("HOME"); }},
+        {"a home others can write to", [&] { chmod(sandbox.home().c_str(), 0777); }},
+        {"an environment folder others can write to", [&] { chmod(environment.c_str(), 0777); }},
+        {"a relative HOME", [] { g_setenv("HOME", "home", TRUE); }},
+    };
+    for (const auto& c : cases) {
+        restore();
+        c.spoil();
+        EXPECT_FALSE(venv_has_piper()) << c.what;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(spawn_piper_server()) << c.what;
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(enhanced_voices_status()["venv_ready"], false) << c.what;
+        EXPECT_EQ(tts_status()["status"], "bootstrapping") << c.what;
+        EXPECT_FALSE(fs::exists(ran)) << c.what << ": a program of the environment was run";
+        TtsState tts;
+        const auto sink = std::make_shared<testing::RecordingSink>();
+        ASSERT_TRUE(read_aloud_verses({{1, "A verse."}}, std::nullopt, std::nullopt, tts, ShellHandle(sink)));
+        EXPECT_TRUE(USE_SAY) << c.what;
+        EXPECT_TRUE(eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; })) << c.what;
+    }
+    {
+        restore();
+        g_unsetenv("HOME");
+        TtsState tts;
+        const auto setup = setup_enhanced_voices(tts, ShellHandle(std::make_shared<testing::RecordingSink>()));
+        ASSERT_FALSE(setup);
+        EXPECT_EQ(setup.error().text,
+                  "Enhanced voices need a home folder of your own (HOME is not set, or other users can write to "
+                  "it). Read Aloud uses the system voice.");
+    }
+    // The same environment in a home closed to others is used.
+    restore();
+    EXPECT_TRUE(venv_has_piper());
+    EXPECT_TRUE(fs::exists(ran));
 }
 
 }  // namespace

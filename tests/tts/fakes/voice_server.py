@@ -5,8 +5,10 @@
 # FAKE_HEALTH_PARTS and FAKE_VOICES_PARTS, JSON lists of [text, count] pairs,
 # make a body of each text repeated count times (deep nesting, a huge body);
 # FAKE_NO_LENGTH leaves the Content-Length out.
-import json, os, sys
-from http.server import BaseHTTPRequestHandler, HTTPServer
+# The audio is a WAV file of silence (players can play it); a text holding
+# "SLOW" takes 1.5 s and leaves FAKE_SLOW_DONE behind when that is set.
+import json, os, sys, time, wave, io
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 env = os.environ.get
 
@@ -46,9 +48,20 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0"))).decode()
         self.record(body)
-        self.reply(200, b"\0" * int(env("FAKE_AUDIO_BYTES", "4000")))
+        if "SLOW" in body:
+            time.sleep(1.5)
+            if env("FAKE_SLOW_DONE"):
+                open(env("FAKE_SLOW_DONE"), "w").close()
+        size = int(env("FAKE_AUDIO_BYTES", "4000"))
+        audio = io.BytesIO()
+        with wave.open(audio, "wb") as wav:
+            wav.setnchannels(1)
+            wav.setsampwidth(2)
+            wav.setframerate(22050)
+            wav.writeframes(b"\0" * max(size - 44, 0))
+        self.reply(200, audio.getvalue()[:size] if size < 44 else audio.getvalue())
 
 
-server = HTTPServer(("127.0.0.1", int(env("TTS_PORT", "0"))), Handler)
+server = ThreadingHTTPServer(("127.0.0.1", int(env("TTS_PORT", "0"))), Handler)
 print("port", server.server_address[1], flush=True)
 server.serve_forever()

@@ -1,0 +1,160 @@
+"""The voice server script on a stand-in of the voice package, in this process:
+voice ids, the download command, downloads beside synthesis, the default voice
+for a voice it does not have, and stalled connections."""
+
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.request
+from pathlib import Path
+
+sys.dont_write_bytecode = True
+SOURCE = Path(__file__).resolve().parents[2]
+STUB = SOURCE / "tests" / "tts" / "stub_piper"
+sys.path.insert(0, str(STUB))
+sys.path.insert(0, str(SOURCE / "services" / "piper-tts"))
+
+import server  # noqa: E402  (after the stand-in is on the path)
+
+
+def make_environment(folder):
+    """A Python environment whose site folder holds the stand-in, as the real
+    voice environment holds the package: found also by an isolated interpreter."""
+    subprocess.run([sys.executable, "-m", "venv", "--without-pip", str(folder)], check=True)
+    site = next(folder.glob("lib/python3*/site-packages"))
+    (site / "stub_piper.pth").write_text(str(STUB) + "\n", encoding="utf-8")
+    return str(folder / "bin" / "python")
+
+
+class VoiceServerScript(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        root = Path(cls.scratch.name)
+        cls.python = make_environment(root / "env")
+        cls.models = root / "models"
+        cls.models.mkdir()
+        for voice_id in (server.DEFAULT_VOICE, "en_GB-alan-medium"):
+            (cls.models / f"{voice_id}.onnx").write_text("model", encoding="utf-8")
+            (cls.models / f"{voice_id}.onnx.json").write_text("{}", encoding="utf-8")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        root = Path(self.folder.name)
+        self.log = root / "downloads.log"
+        self.saved = (sys.executable, list(server.MODEL_DIRS), server.USER_MODELS, os.getcwd(), dict(os.environ))
+        sys.executable = self.python
+        server.USER_MODELS = root / "downloaded"
+        server.MODEL_DIRS[:] = [self.models, server.USER_MODELS]
+        server._loaded.clear()
+        os.environ["STUB_DOWNLOAD_LOG"] = str(self.log)
+        self.http = server.make_server(0)
+        self.base = f"http://127.0.0.1:{self.http.server_address[1]}"
+        threading.Thread(target=self.http.serve_forever, daemon=True).start()
+
+    def tearDown(self):
+        self.http.shutdown()
+        self.http.server_close()
+        sys.executable, server.MODEL_DIRS[:], server.USER_MODELS, working, environment = self.saved
+        os.chdir(working)
+        os.environ.clear()
+        os.environ.update(environment)
+        self.folder.cleanup()
+
+    def synthesize(self, voice, timeout=20):
+        body = json.dumps({"text": "And it came to pass.", "voice": voice}).encode()
+        request = urllib.request.Request(self.base + "/synthesize", body, {"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as answer:
+                return answer.status, answer.read()
+        except urllib.error.HTTPError as error:
+            return error.code, b""
+
+    def downloads(self):
+        if not self.log.exists():
+            return []
+        return [json.loads(line) for line in self.log.read_text(encoding="utf-8").splitlines()]
+
+    def test_voice_ids_are_matched_whole_and_never_begin_with_a_dash(self):
+        cases = [
+            ("en_US-lessac-high", True),
+            ("a" * 64, True),
+            ("a" * 65, False),
+            ("", False),
+            ("en_US-lessac-high\n", False),
+            ("--help", False),
+            ("-x", False),
+            ("en US", False),
+            (None, False),
+        ]
+        for voice_id, valid in cases:
+            with self.subTest(voice_id=voice_id):
+                self.assertEqual(server.is_voice_id(voice_id), valid)
+
+    def test_the_downloader_runs_isolated_in_its_own_folder_with_the_id_after_a_separator(self):
+        planted = Path(self.folder.name) / "working"
+        (planted / "piper").mkdir(parents=True)
+        (planted / "piper" / "__init__.py").write_text("", encoding="utf-8")
+        (planted / "piper" / "download_voices.py").write_text(
+            f"open({str(planted / 'ran')!r}, 'w').close()\n", encoding="utf-8"
+        )
+        os.chdir(planted)
+        self.assertEqual(self.synthesize("xx_XX-new-low")[0], 200)
+        deadline = time.monotonic() + 20
+        while not self.downloads() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertFalse((planted / "ran").exists(), "a piper folder in the working folder was run")
+        [run] = self.downloads()
+        self.assertEqual(run["argv"][-2:], ["--", "xx_XX-new-low"])
+        self.assertEqual(run["isolated"], 1)
+        self.assertEqual(Path(run["cwd"]), server.USER_MODELS)
+
+    def test_a_voice_being_downloaded_holds_up_no_synthesis(self):
+        os.environ["STUB_DOWNLOAD_SECONDS"] = "5"
+        started = time.monotonic()
+        results = {}
+
+        def ask(voice):
+            results[voice] = self.synthesize(voice)
+
+        slow = threading.Thread(target=ask, args=("xx_XX-slow-low",))
+        slow.start()
+        time.sleep(0.3)
+        self.assertEqual(self.synthesize("en_GB-alan-medium")[0], 200)
+        slow.join()
+        self.assertLess(time.monotonic() - started, 4, "synthesis waited for the download")
+        # The voice being fetched is read with the default voice meanwhile.
+        self.assertEqual(results["xx_XX-slow-low"][0], 200)
+
+    def test_a_voice_it_does_not_have_reads_with_the_default_voice(self):
+        for voice in ("Samantha", "zz_ZZ-none-low"):
+            with self.subTest(voice=voice):
+                status, audio = self.synthesize(voice)
+                self.assertEqual(status, 200)
+                self.assertEqual(audio[:4], b"RIFF")
+
+    def test_a_stalled_connection_is_closed(self):
+        self.assertGreater(server.Handler.timeout or 0, 0, "connections have no time-out")
+        server.Handler.timeout = 0.5
+        try:
+            stalled = [socket.create_connection(self.http.server_address) for _ in range(20)]
+            for connection in stalled:
+                connection.settimeout(5)
+                self.assertEqual(connection.recv(1), b"")
+                connection.close()
+        finally:
+            server.Handler.timeout = server.SOCKET_TIMEOUT_SECONDS
+
+
+if __name__ == "__main__":
+    unittest.main()
