@@ -1,4 +1,14 @@
+import { readFileSync } from 'node:fs';
 import { defineConfig } from 'vite';
+
+// The program's version has one home, the project() call of the top
+// CMakeLists.txt; the page shows it as __APP_VERSION__.
+const projectCall = /project\(lectaria VERSION (\d+\.\d+\.\d+)/.exec(
+  readFileSync(new URL('../CMakeLists.txt', import.meta.url), 'utf8'),
+);
+if (!projectCall) {
+  throw new Error('The top CMakeLists.txt names no project version');
+}
 
 // The font faces keep readable names in the build; everything else is named
 // after its source file. All names carry a content hash.
@@ -16,6 +26,7 @@ const fontNames: Record<string, string> = {
 
 export default defineConfig({
   base: '/',
+  define: { __APP_VERSION__: JSON.stringify(projectCall[1]) },
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
   build: {
     outDir: 'dist',

@@ -1,9 +1,9 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AiPanel, ENGINE_UNREACHABLE, NO_RESPONSE } from '../src/assistant/AiPanel';
 import { probeAiEngine } from '../src/assistant/engine';
 import { deferred, installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
-import { settle } from './settle';
+import { advance, settle } from './settle';
 
 const engineAt = (installed: boolean, running: boolean) => () => ({ installed, running, port_conflict: false });
 const withModels = (models: unknown) => () => ({ available: true, models });
@@ -36,11 +36,6 @@ async function ask(question: string) {
 }
 
 /** Moves fake time on, letting answers and effects run at each timer. */
-const advance = (ms: number) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-
 afterEach(() => {
   cleanup();
   vi.useRealTimers();

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FirstRunSetup } from '../src/firstrun/FirstRunSetup';
 import { probeSetupState } from '../src/firstrun/probeSetupState';
 import { deferred, installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
+import { advance } from './settle';
 
 /** A stand-in engine whose state the tests change as the commands would. */
 interface Engine {
@@ -33,11 +34,6 @@ function engineCommands(overrides: Record<string, CommandHandler> = {}): Record<
 }
 
 /** Moves fake time on, letting answers and renders run at each timer. */
-const advance = (ms: number) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-
 async function mount(overrides: Record<string, CommandHandler> = {}) {
   bridge = installBridge(engineCommands(overrides));
   const view = render(<FirstRunSetup onComplete={onComplete} />);

@@ -5,6 +5,7 @@ import { ToastContainer } from '../src/app/toast';
 import { ReadAloud, type ReadAloudProps } from '../src/readaloud/ReadAloud';
 import { VerseDisplay } from '../src/reader/VerseDisplay';
 import { installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
+import { advance } from './settle';
 
 const verse = (id: number, n: number, text: string): VerseRecord => ({
   id,
@@ -32,11 +33,6 @@ let bridge: FakeBridge;
 let reading: { playing: boolean; paused: boolean } | null;
 
 /** Runs the timers due within `ms` and everything their answers set off. */
-const advance = (ms = 0) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-
 function install(handlers: Record<string, CommandHandler> = {}) {
   reading = { playing: false, paused: false };
   bridge = installBridge({

@@ -154,7 +154,7 @@ describe('settings view', () => {
       'Powered by the local Mistral 7B model. AI features (Scripture Assistant, My Journey, Verse Explain, Translation) all use this single engine — no model selection needed. Set up at first launch.',
     ]);
     expect(document.querySelector('.settings-about')!.textContent).toBe(
-      'Lectaria v0.5.0A complete offline scripture study companion with highlights, notes, and AI-powered insights.',
+      `Lectaria v${__APP_VERSION__}A complete offline scripture study companion with highlights, notes, and AI-powered insights.`,
     );
     expect([...document.querySelectorAll('.settings-section h3')].map((h) => h.textContent)).toEqual([
       'Appearance',

@@ -1,4 +1,5 @@
 import { act } from '@testing-library/preact';
+import { vi } from 'vitest';
 
 /** Lets answers, renders and the effects they schedule run their course. */
 export async function settle() {
@@ -6,3 +7,9 @@ export async function settle() {
     await act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
   }
 }
+
+/** Moves the fake clock on by `ms` inside act, so that the renders it causes are flushed. */
+export const advance = (ms = 0) =>
+  act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });

@@ -6,7 +6,7 @@ import { useTtsBanner } from '../src/app/useTtsBanner';
 import { EnhancedVoicesSetup } from '../src/readaloud/EnhancedVoicesSetup';
 import { TtsGlobalBanner } from '../src/readaloud/TtsGlobalBanner';
 import { deferred, installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
-import { settle } from './settle';
+import { advance, settle } from './settle';
 
 let bridge: FakeBridge;
 
@@ -18,10 +18,6 @@ describe('voice set-up banner', () => {
     return banner ? <TtsGlobalBanner banner={banner} /> : null;
   }
 
-  const advance = (ms = 0) =>
-    act(async () => {
-      await vi.advanceTimersByTimeAsync(ms);
-    });
   const progress = async (stage: string, message: string, percent: number | null) => {
     bridge.emit('tts-setup-progress', { stage, message, percent });
     await advance();

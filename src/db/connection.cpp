@@ -67,6 +67,7 @@ Result<sqlite3_stmt*> Connection::compile(std::string_view sql, const char** tai
 }
 
 Status Connection::execute_batch(std::string_view sql) {
+    const auto in_use = use_.enter();
     while (!sql.empty()) {
         const char* tail = nullptr;
         sqlite3_stmt* statement = TRY(compile(sql, &tail));
@@ -81,10 +82,12 @@ Status Connection::execute_batch(std::string_view sql) {
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
+    const auto in_use = use_.enter();
     return Statement(db_, TRY(compile(sql, nullptr)), std::string(sql), nullptr, nullptr);
 }
 
 Result<Statement> Connection::prepare_cached(std::string_view sql) {
+    const auto in_use = use_.enter();
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
         if (it->first == sql) {
             Statement lent(db_, it->second, std::move(it->first), &Connection::give_back, this);
@@ -97,6 +100,7 @@ Result<Statement> Connection::prepare_cached(std::string_view sql) {
 
 void Connection::give_back(void* owner, std::string sql, sqlite3_stmt* statement) {
     auto* self = static_cast<Connection*>(owner);
+    const auto in_use = self->use_.enter();
     self->cache_.emplace_front(std::move(sql), statement);
     while (self->cache_.size() > kStatementCacheSize) {
         sqlite3_finalize(self->cache_.back().second);

@@ -7,12 +7,13 @@
 #include <utility>
 
 #include "db/statement.h"
+#include "platform/invariant.h"
 #include "platform/result.h"
 
 namespace lectaria {
 
 // One SQLite connection opened without SQLite's own mutex: whoever holds it
-// must serialise access (DatabaseState's lock does).
+// must serialise access (DatabaseState's lock does), which its entry points check.
 class Connection {
 public:
     static constexpr std::size_t kStatementCacheSize = 16;
@@ -61,6 +62,7 @@ private:
     sqlite3* db_ = nullptr;
     // Most recently returned first.
     std::list<std::pair<std::string, sqlite3_stmt*>> cache_;
+    ExclusiveUse use_;
 };
 
 // The path in a form SQLite takes as a plain file name, even where its build

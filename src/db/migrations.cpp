@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/row_queries.h"
+#include "db/transaction.h"
 
 namespace lectaria {
 
@@ -59,22 +60,19 @@ const std::array<Migration, 4>& migrations() {
     return kMigrations;
 }
 
+constexpr std::string_view kCreateVersionTable =
+    "CREATE TABLE IF NOT EXISTS schema_migrations ("
+    " version INTEGER PRIMARY KEY,"
+    " applied_at INTEGER DEFAULT (strftime('%s','now')))";
+
 Status apply_change(Connection& connection, const Migration& migration) {
     if (!migration.batch.empty()) {
-        if (auto applied = connection.execute_batch(migration.batch); !applied) {
-            return applied;
-        }
+        TRY(connection.execute_batch(migration.batch));
     }
     for (auto statement : migration.add_columns) {
-        if (auto added = execute_ignoring_duplicate_column(connection, statement); !added) {
-            return added;
-        }
+        TRY(execute_ignoring_duplicate_column(connection, statement));
     }
-    auto recorded =
-        execute_write(connection, "INSERT INTO schema_migrations (version) VALUES (?1)", {migration.version});
-    if (!recorded) {
-        return std::move(recorded).error();
-    }
+    TRY(execute_write(connection, "INSERT INTO schema_migrations (version) VALUES (?1)", {migration.version}));
     return {};
 }
 
@@ -89,12 +87,7 @@ Status execute_ignoring_duplicate_column(Connection& connection, std::string_vie
 }
 
 Status run_migrations(Connection& connection) {
-    if (auto created = connection.execute_batch("CREATE TABLE IF NOT EXISTS schema_migrations ("
-                                                " version INTEGER PRIMARY KEY,"
-                                                " applied_at INTEGER DEFAULT (strftime('%s','now')))");
-        !created) {
-        return created;
-    }
+    TRY(connection.execute_batch(kCreateVersionTable));
     auto current = query_single(connection, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations", {},
                                 {{"version", ColumnKind::Integer}});
     if (!current) {
@@ -105,16 +98,9 @@ Status run_migrations(Connection& connection) {
         if (migration.version <= current_version) {
             continue;
         }
-        if (auto begun = connection.execute_batch("BEGIN"); !begun) {
-            return begun;
-        }
-        if (auto changed = apply_change(connection, migration); !changed) {
-            (void)connection.execute_batch("ROLLBACK");
-            return changed;
-        }
-        if (auto committed = connection.execute_batch("COMMIT"); !committed) {
-            return committed;
-        }
+        auto transaction = TRY(Transaction::begin(connection));
+        TRY(apply_change(connection, migration));
+        TRY(transaction.commit());
     }
     return {};
 }

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <string>
 
+#include "platform/invariant.h"
+
 namespace lectaria {
 
 namespace {
@@ -62,6 +64,7 @@ public:
             *at++ = '{';
         }
         *at++ = '}';
+        LECTARIA_ASSERT(at <= out.data() + start + bound);
         out.resize(static_cast<std::size_t>(at - out.data()));
         return {};
     }

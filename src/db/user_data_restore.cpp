@@ -35,15 +35,9 @@ Status copy_tables(Connection& connection, std::vector<std::string>* skipped) {
         if (!old_copy_has_table(connection, table)) {
             continue;
         }
-        auto main_columns = table_columns(connection, "main", table);
-        if (!main_columns) {
-            return std::move(main_columns).error();
-        }
-        auto old_columns = table_columns(connection, "olddb", table);
-        if (!old_columns) {
-            return std::move(old_columns).error();
-        }
-        const auto shared = common_columns(*main_columns, *old_columns);
+        const auto main_columns = TRY(table_columns(connection, "main", table));
+        const auto old_columns = TRY(table_columns(connection, "olddb", table));
+        const auto shared = common_columns(main_columns, old_columns);
         if (shared.empty()) {
             continue;
         }
@@ -78,13 +72,11 @@ std::string quote_identifier(const std::string& name) {
 
 Result<std::vector<std::string>> table_columns(Connection& connection, const std::string& schema,
                                                const std::string& table) {
-    auto rows = query_list(connection, "SELECT name FROM pragma_table_info(?1, ?2)",
-                           {std::string_view(table), std::string_view(schema)}, {{"name", ColumnKind::Text}});
-    if (!rows) {
-        return std::move(rows).error();
-    }
+    const auto rows =
+        TRY(query_list(connection, "SELECT name FROM pragma_table_info(?1, ?2)",
+                       {std::string_view(table), std::string_view(schema)}, {{"name", ColumnKind::Text}}));
     std::vector<std::string> names;
-    for (const auto& row : *rows) {
+    for (const auto& row : rows) {
         names.push_back(row["name"].get<std::string>());
     }
     return names;

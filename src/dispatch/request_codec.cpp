@@ -1,9 +1,11 @@
 #include "dispatch/request_codec.h"
 
+#include <utility>
 #include <vector>
 
 #include "dispatch/big_integer.h"
 #include "platform/fixed_texts.h"
+#include "platform/invariant.h"
 
 namespace lectaria {
 
@@ -50,6 +52,7 @@ public:
 
     bool start_object(std::size_t) { return open(json::object()); }
     bool key(json::string_t& name) {
+        LECTARIA_ASSERT(!open_.empty() && open_.back()->is_object() && member_ == nullptr);
         member_ = &(*open_.back())[std::move(name)];
         return true;
     }
@@ -72,8 +75,10 @@ private:
             container.push_back(std::move(value));
             return &container.back();
         }
+        // Each key takes exactly one value.
+        LECTARIA_ASSERT(container.is_object() && member_ != nullptr);
         *member_ = std::move(value);
-        return member_;
+        return std::exchange(member_, nullptr);
     }
 
     bool place(json value) {
@@ -92,6 +97,7 @@ private:
     }
 
     bool close() {
+        LECTARIA_ASSERT(!open_.empty() && member_ == nullptr);
         open_.pop_back();
         return true;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "main/app_version.h"
+
 namespace lectaria {
 
 inline constexpr const char* kApplicationId = "org.lectaria.Lectaria";
 inline constexpr const char* kProductName = "Lectaria";
-inline constexpr const char* kAppVersion = "0.5.0";
 
 }  // namespace lectaria

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/byte_scan.h"
+#include "platform/invariant.h"
 
 namespace lectaria {
 
@@ -25,6 +26,7 @@ const char* escape_for(unsigned char byte) {
 }  // namespace
 
 char* write_json_string(char* at, std::string_view text, std::size_t plain_prefix) {
+    LECTARIA_ASSERT(plain_prefix <= text.size());
     const auto copy = [&at](const char* bytes, std::size_t count) {
         std::memcpy(at, bytes, count);
         at += count;
@@ -45,8 +47,11 @@ char* write_json_string(char* at, std::string_view text, std::size_t plain_prefi
 
 void append_json_string(std::string& out, std::string_view text, std::size_t plain_prefix) {
     const std::size_t start = out.size();
-    out.resize(start + json_string_bound(text, plain_prefix));
-    out.resize(static_cast<std::size_t>(write_json_string(out.data() + start, text, plain_prefix) - out.data()));
+    const std::size_t bound = json_string_bound(text, plain_prefix);
+    out.resize(start + bound);
+    const char* end = write_json_string(out.data() + start, text, plain_prefix);
+    LECTARIA_ASSERT(end <= out.data() + start + bound);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace lectaria

@@ -7,6 +7,7 @@
 #include "dispatch/request_codec.h"
 #include "platform/fixed_texts.h"
 #include "platform/gobject_ptr.h"
+#include "platform/invariant.h"
 #include "shell/main_thread.h"
 
 namespace lectaria::shell {
@@ -24,6 +25,9 @@ struct ReplyUnref {
 struct Channel {
     Channel(WebKitScriptMessageReply* pending, JSCContext* context)
         : reply(webkit_script_message_reply_ref(pending)), values(JSC_CONTEXT(g_object_ref(context))) {}
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+    ~Channel() { LECTARIA_ASSERT(g_main_context_is_owner(g_main_context_default())); }
 
     const std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply;
     const GObjectPtr<JSCContext> values;

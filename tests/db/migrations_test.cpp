@@ -1,6 +1,7 @@
 #include "db/migrations.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "db/row_queries.h"
 #include "db/user_data_restore.h"
@@ -71,6 +72,30 @@ TEST_F(MigrationsTest, MissingTableBehindRecordedVersionFailsAndRollsBack) {
     EXPECT_EQ(outcome.error().text, "no such table: highlights");
     EXPECT_EQ(versions(db), "3");
     EXPECT_EQ(integer_or_fail(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'notes'"), 0);
+}
+
+// A reader's lock makes the COMMIT fail: the migration is rolled back, not
+// left open for later statements of the connection to land in unseen.
+TEST_F(MigrationsTest, FailedCommitLeavesNoTransactionOpen) {
+    exec_or_fail(db,
+                 "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER);"
+                 "INSERT INTO schema_migrations (version) VALUES (1), (2), (3);"
+                 "CREATE TABLE highlights (id INTEGER PRIMARY KEY AUTOINCREMENT, verse_id INTEGER NOT NULL,"
+                 " color TEXT NOT NULL DEFAULT 'gold', created_at INTEGER);"
+                 "PRAGMA busy_timeout=0;");
+    Connection reader = open_or_fail(folder / "m.db");
+    exec_or_fail(reader, "BEGIN; SELECT COUNT(*) FROM highlights;");
+
+    const auto outcome = run_migrations(db);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().text, "database is locked");
+    EXPECT_NE(sqlite3_get_autocommit(db.handle()), 0);
+
+    exec_or_fail(reader, "COMMIT");
+    EXPECT_EQ(versions(db), "123");
+    ASSERT_TRUE(run_migrations(db));
+    EXPECT_EQ(versions(db), "1234");
+    EXPECT_EQ(columns_of(db, "highlights").size(), 7u);
 }
 
 TEST_F(MigrationsTest, UnversionedUserTablesAreKeptAndCompleted) {

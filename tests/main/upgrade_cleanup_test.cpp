@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "main/app_identity.h"
 #include "platform/home_folder.h"
 #include "support/temp_folder.h"
 #include "tts/tts_folders.h"
@@ -107,23 +108,29 @@ TEST_P(UpgradeCleanupByMarker, CleansUpOnlyAfterAVersionChange) {
         EXPECT_FALSE(fs::exists(steps_file()));
         return;
     }
-    EXPECT_EQ(output, "[upgrade] Version changed: " + *given.old_version + " \u2192 0.5.0. Clearing caches.\n");
+    EXPECT_EQ(output,
+              "[upgrade] Version changed: " + *given.old_version + " \u2192 " + kAppVersion + ". Clearing caches.\n");
     EXPECT_FALSE(fs::exists(web_view_folder()));
     EXPECT_FALSE(fs::exists(chunk_folder()));
     const std::string marker_step = given.marker ? "" : "marker-not-yet\n";
     EXPECT_EQ(read_file(steps_file()), "web-view-gone\nchunks-present\nchunks-gone\n" + marker_step);
-    EXPECT_EQ(read_file(marker()), "0.5.0");
+    EXPECT_EQ(read_file(marker()), kAppVersion);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Markers, UpgradeCleanupByMarker,
-    ::testing::Values(MarkerCase{"Missing", std::nullopt, "fresh"}, MarkerCase{"Current", "0.5.0", std::nullopt},
-                      MarkerCase{"CurrentWithLineBreak", "0.5.0\n", std::nullopt},
-                      MarkerCase{"CurrentWithinBlanks", "  0.5.0 \t", std::nullopt},
-                      MarkerCase{"Older", "0.4.0", "0.4.0"}, MarkerCase{"ExtraDigit", "0.5.00", "0.5.00"},
-                      MarkerCase{"Prefixed", "v0.5.0", "v0.5.0"}, MarkerCase{"WhiteSpaceOnly", " \n\t ", "fresh"},
-                      MarkerCase{"NotUtf8", "0.5.0\xff", "fresh"}),
-    [](const auto& info) { return info.param.name; });
+// The program's own version, and texts near it that are not it.
+const std::string kCurrent = kAppVersion;
+
+INSTANTIATE_TEST_SUITE_P(Markers, UpgradeCleanupByMarker,
+                         ::testing::Values(MarkerCase{"Missing", std::nullopt, "fresh"},
+                                           MarkerCase{"Current", kCurrent, std::nullopt},
+                                           MarkerCase{"CurrentWithLineBreak", kCurrent + "\n", std::nullopt},
+                                           MarkerCase{"CurrentWithinBlanks", "  " + kCurrent + " \t", std::nullopt},
+                                           MarkerCase{"Older", "0.4.0", "0.4.0"},
+                                           MarkerCase{"ExtraDigit", kCurrent + "0", kCurrent + "0"},
+                                           MarkerCase{"Prefixed", "v" + kCurrent, "v" + kCurrent},
+                                           MarkerCase{"WhiteSpaceOnly", " \n\t ", "fresh"},
+                                           MarkerCase{"NotUtf8", kCurrent + "\xff", "fresh"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(UpgradeCleanup, WithoutShTheOtherStepsStillRunAndTheMarkerIsWritten) {
     TempFolder empty_path;
@@ -135,7 +142,7 @@ TEST_F(UpgradeCleanup, WithoutShTheOtherStepsStillRunAndTheMarkerIsWritten) {
     EXPECT_FALSE(fs::exists(steps_file()));
     EXPECT_FALSE(fs::exists(web_view_folder()));
     EXPECT_FALSE(fs::exists(chunk_folder()));
-    EXPECT_EQ(read_file(marker()), "0.5.0");
+    EXPECT_EQ(read_file(marker()), kAppVersion);
 }
 
 TEST_F(UpgradeCleanup, AMarkerThatCannotBeWrittenMakesTheNextStartCleanUpAgain) {

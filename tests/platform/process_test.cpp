@@ -11,10 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
+
 namespace lectaria {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::eventually;
 
 bool is_zombie_or_gone(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -28,16 +31,6 @@ bool is_zombie_or_gone(int pid) {
 }
 
 bool reaped(int pid) { return !std::filesystem::exists("/proc/" + std::to_string(pid)); }
-
-bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 400; ++i) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
 
 TEST(Process, CapturesStdoutAndStderrTogetherLineByLine) {
     auto child = Process::start({{"sh", "-c", "echo one; echo two >&2; printf three"}, {}, true, false});

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/process.h"
+#include "support/eventually.h"
 #include "support/temp_folder.h"
 
 namespace lectaria::testing {
@@ -92,7 +92,5 @@ private:
 };
 // Whether a process with that id still exists (a zombie counts).
 bool process_exists(int pid);
-// Polls `condition` for up to 10 s.
-bool eventually(const std::function<bool()>& condition);
 
 }  // namespace lectaria::testing

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,6 +11,7 @@
 
 #include "dispatch/shell_handle.h"
 #include "platform/process.h"
+#include "support/eventually.h"
 #include "support/temp_folder.h"
 
 namespace lectaria::testing {
@@ -65,9 +64,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, nlohmann::json>> events_;
 };
-
-// Polls the condition until it holds, for at most the limit.
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60));
 
 // Processes whose command line contains the text (pgrep -f).
 std::vector<int> processes_matching(const std::string& text);

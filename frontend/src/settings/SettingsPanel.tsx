@@ -195,7 +195,7 @@ export function SettingsPanel({ onClose, theme, onThemeChange, onShowTutorial }:
           </button>
           <div class="settings-about">
             <p>
-              <strong>Lectaria</strong> v0.5.0
+              <strong>Lectaria</strong> v{__APP_VERSION__}
             </p>
             <p>A complete offline scripture study companion with highlights, notes, and AI-powered insights.</p>
           </div>
