@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { freePort, invoke, launchApp, makeSandbox } from './support/app.mjs';
 import { startFakeEngine } from './support/fake-engine.mjs';
-import { find, findByText, saveScreenshot, search, storeAndReload, texts, waitFor, waitForChapter } from './support/page.mjs';
+import { find, findByText, saveScreenshot, search, storeAndReload, texts, waitFor, waitForChapter, waitForToast } from './support/page.mjs';
 
 const NO_RESPONSE = '(No response from the AI engine. Please try again.)';
 const HOSTILE = '<img src=x onerror=alert(1)>';
@@ -19,11 +19,14 @@ const generated = (response) => ({ body: JSON.stringify({ response }) });
  * `script` (or to no engine at all without one). With an engine, an "ollama"
  * program lies on the PATH, so the engine counts as installed. `storage` is
  * put into the page's local storage before the page that is tested loads.
+ * Without a script, `startEngine` starts the engine later on the port the
+ * program looks at.
  */
 async function startAiProgram(t, { script, storage = {} } = {}) {
   const sandbox = await makeSandbox();
   const engine = script ? await startFakeEngine(script) : null;
-  const env = { LECTARIA_TEST_OLLAMA_PORT: String(engine ? engine.port : await freePort()) };
+  const port = engine ? engine.port : await freePort();
+  const env = { LECTARIA_TEST_OLLAMA_PORT: String(port) };
   if (engine) {
     const bin = path.join(sandbox.root, 'bin');
     await mkdir(bin);
@@ -37,9 +40,12 @@ async function startAiProgram(t, { script, storage = {} } = {}) {
       await program.app?.quit();
     } finally {
       await sandbox.remove();
-      await engine?.stop();
+      await program.engine?.stop();
     }
   });
+  program.startEngine = async (later) => {
+    program.engine = await startFakeEngine(later, { port });
+  };
   const launch = async () => {
     program.app = await launchApp(sandbox, { env });
     program.driver = program.app.driver;
@@ -265,6 +271,29 @@ test('a chapter longer than one batch is translated whole, and served from the c
   await translate('Spanish');
   assert.deepEqual(await lines(), shown);
   assert.equal((await generateRequests(engine)).length, 2);
+});
+
+test('a translation that failed for want of the engine can be asked for again, by keyboard, once the engine runs', async (t) => {
+  const program = await startAiProgram(t, { storage: bothDone });
+  const { driver } = program;
+  /** The keyboard's way of choosing: focus on the selector, then the arrow down from English to Spanish. */
+  const pickSpanish = async () => {
+    await driver.executeScript("document.querySelector('.translate-select').focus()");
+    await driver.actions().sendKeys(Key.ARROW_DOWN).perform();
+  };
+  await search(driver, 'Genesis 2');
+  await waitForChapter(driver, 'Genesis 2');
+
+  await pickSpanish();
+  await waitForToast(driver, 'Translation needs the AI engine. Set it up in the Scripture Assistant.');
+  await waitFor(driver, 'English again', "return document.querySelector('.translate-select').value === '' && !document.querySelector('.translate-loading')");
+  assert.equal(await driver.executeScript("return document.activeElement.className"), 'translate-select');
+
+  await program.startEngine({ '/api/tags': [tagsWith('mistral:7b')], '/api/generate': [{ echo_verses: true }] });
+  await pickSpanish();
+  await waitFor(driver, 'the translation', "return !document.querySelector('.translate-loading') && document.querySelectorAll('.verse-translation').length === 25");
+  assert.equal((await generateRequests(program.engine)).length, 2);
+  assert.equal(await driver.executeScript("return document.querySelector('.translate-select').value"), 'Spanish');
 });
 
 test('My Journey is generated from the study data, stored, and shown again after a restart', async (t) => {

@@ -1,3 +1,4 @@
+import { ChoiceSelect } from '../controls/ChoiceSelect';
 import { translationLanguages } from './useChapterTranslation';
 
 interface Props {
@@ -9,20 +10,14 @@ interface Props {
 export function TranslationSelector({ language, translating, onChoose }: Props) {
   return (
     <div class="translate-control">
-      <select
-        class="translate-select"
-        title="Translate chapter"
-        value={language}
-        disabled={translating}
-        onChange={(event) => onChoose(event.currentTarget.value)}
-      >
+      <ChoiceSelect class="translate-select" title="Translate chapter" value={language} disabled={translating} onChoose={onChoose}>
         <option value="">English</option>
         {translationLanguages.map((name) => (
           <option key={name} value={name}>
             {name}
           </option>
         ))}
-      </select>
+      </ChoiceSelect>
       {translating && <span class="translate-loading">Translating...</span>}
     </div>
   );

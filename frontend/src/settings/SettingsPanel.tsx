@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import type { Theme } from '../app/storage';
+import { ChoiceSelect } from '../controls/ChoiceSelect';
 import { CloseIcon } from '../icons/icons';
 import { EnhancedVoicesSetup } from '../readaloud/EnhancedVoicesSetup';
 import { translationLanguages } from '../reader/useChapterTranslation';
@@ -147,18 +148,13 @@ export function SettingsPanel({ onClose, theme, onThemeChange, onShowTutorial }:
           <h3>
             <label for="settings-language">Language</label>
           </h3>
-          <select
-            id="settings-language"
-            class="settings-select"
-            value={language}
-            onChange={(event) => changeLanguage(event.currentTarget.value)}
-          >
+          <ChoiceSelect id="settings-language" class="settings-select" value={language} onChoose={changeLanguage}>
             {settingsLanguages.map((name) => (
               <option key={name} value={name}>
                 {name}
               </option>
             ))}
-          </select>
+          </ChoiceSelect>
           <p class="settings-note">
             Translation uses the local Mistral AI engine. Select a language here as default, or use the language
             dropdown in the verse reader to translate on the fly. Requires the AI engine to be running.
