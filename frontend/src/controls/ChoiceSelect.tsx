@@ -33,7 +33,7 @@ export function ChoiceSelect({ value, onChoose, children, ...attributes }: Props
   useLayoutEffect(() => {
     if (refocus.current) element.current?.focus({ preventScroll: true });
     refocus.current = false;
-  }, [generation.current]);
+  });
 
   return (
     <select
