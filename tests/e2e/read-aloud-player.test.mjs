@@ -122,7 +122,7 @@ test('the enhanced-voice panel offers the set-up when the developer tools are pr
   await (await find(driver, '[title="Settings"]')).click();
   const block = await find(driver, '.tts-voices-setup');
   assert.deepEqual(await texts(driver, '.tts-voices-setup .settings-note, .tts-voices-setup .settings-btn'), [
-    'Read Aloud works now using your Mac’s built-in voice. For higher-quality neural voices, set up the optional ' +
+    'Read Aloud works now using the system voice. For higher-quality neural voices, set up the optional ' +
       'enhanced engine (one-time ~220 MB download, needs internet).',
     'Set Up Enhanced Voices',
   ]);

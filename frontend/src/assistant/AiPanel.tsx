@@ -114,7 +114,7 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
         {messages.length === 0 && (
           <div class="ai-welcome">
             <BrainIcon size={32} />
-            <p>Ask questions about the lectaria. I can explain passages, find connections, and help with study.</p>
+            <p>Ask questions about the scriptures. I can explain passages, find connections, and help with study.</p>
             <p class="ai-welcome-note">Powered by local {MODEL_NAME}</p>
           </div>
         )}
@@ -150,7 +150,7 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
           <button
             type="button"
             disabled={busy}
-            onClick={() => void send(`What other lectaria relate to the themes in ${bookTitle} ${chapterNumber}?`)}
+            onClick={() => void send(`What other scriptures relate to the themes in ${bookTitle} ${chapterNumber}?`)}
           >
             Find related passages
           </button>
@@ -166,8 +166,8 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
         <input
           ref={field}
           type="text"
-          placeholder="Ask about the lectaria..."
-          aria-label="Ask about the lectaria"
+          placeholder="Ask about the scriptures..."
+          aria-label="Ask about the scriptures"
           value={input}
           disabled={busy}
           onInput={(event) => setInput(event.currentTarget.value)}
