@@ -7,7 +7,18 @@ import { test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { freePort, invoke, launchApp, makeSandbox } from './support/app.mjs';
 import { startFakeEngine } from './support/fake-engine.mjs';
-import { find, findByText, saveScreenshot, search, storeAndReload, texts, waitFor, waitForChapter, waitForToast } from './support/page.mjs';
+import {
+  find,
+  findByText,
+  saveScreenshot,
+  saveScreenshots,
+  search,
+  storeAndReload,
+  texts,
+  waitFor,
+  waitForChapter,
+  waitForToast,
+} from './support/page.mjs';
 
 const NO_RESPONSE = '(No response from the AI engine. Please try again.)';
 const HOSTILE = '<img src=x onerror=alert(1)>';
@@ -273,27 +284,32 @@ test('a chapter longer than one batch is translated whole, and served from the c
   assert.equal((await generateRequests(engine)).length, 2);
 });
 
-test('a translation that failed for want of the engine can be asked for again, by keyboard, once the engine runs', async (t) => {
+test('a translation that failed for want of the engine is asked for again when the same language is chosen once the engine runs', async (t) => {
   const program = await startAiProgram(t, { storage: bothDone });
   const { driver } = program;
-  /** The keyboard's way of choosing: focus on the selector, then the arrow down from English to Spanish. */
-  const pickSpanish = async () => {
-    await driver.executeScript("document.querySelector('.translate-select').focus()");
-    await driver.actions().sendKeys(Key.ARROW_DOWN).perform();
-  };
+  // A pick from the open list: the way that met no change event for the language picked before.
+  const pickSpanish = async () => (await findByText(driver, '.translate-select option', 'Spanish')).click();
   await search(driver, 'Genesis 2');
   await waitForChapter(driver, 'Genesis 2');
 
   await pickSpanish();
   await waitForToast(driver, 'Translation needs the AI engine. Set it up in the Scripture Assistant.');
   await waitFor(driver, 'English again', "return document.querySelector('.translate-select').value === '' && !document.querySelector('.translate-loading')");
-  assert.equal(await driver.executeScript("return document.activeElement.className"), 'translate-select');
 
   await program.startEngine({ '/api/tags': [tagsWith('mistral:7b')], '/api/generate': [{ echo_verses: true }] });
   await pickSpanish();
   await waitFor(driver, 'the translation', "return !document.querySelector('.translate-loading') && document.querySelectorAll('.verse-translation').length === 25");
   assert.equal((await generateRequests(program.engine)).length, 2);
   assert.equal(await driver.executeScript("return document.querySelector('.translate-select').value"), 'Spanish');
+  await saveScreenshots(driver, 'translated-after-failure');
+
+  // By keyboard: back to English, then Spanish again, now from the program's cache.
+  await driver.executeScript("document.querySelector('.translate-select').focus()");
+  await driver.actions().sendKeys(Key.ARROW_UP).perform();
+  await waitFor(driver, 'English', "return document.querySelectorAll('.verse-translation').length === 0");
+  await driver.actions().sendKeys(Key.ARROW_DOWN).perform();
+  await waitFor(driver, 'the translation again', "return document.querySelectorAll('.verse-translation').length === 25");
+  assert.equal((await generateRequests(program.engine)).length, 2);
 });
 
 test('My Journey is generated from the study data, stored, and shown again after a restart', async (t) => {

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
 import { CommandClient } from '../api/commands';
-import { ChoiceSelect } from '../controls/ChoiceSelect';
+import { ChoiceSelect } from '../shared/ChoiceSelect';
 import { PlayIcon, SpeakerIcon } from '../icons/icons';
 import { PlayerBar } from './PlayerBar';
 import { usePrefetch } from './usePrefetch';

@@ -1,4 +1,4 @@
-import { ChoiceSelect } from '../controls/ChoiceSelect';
+import { ChoiceSelect } from '../shared/ChoiceSelect';
 import { translationLanguages } from './useChapterTranslation';
 
 interface Props {

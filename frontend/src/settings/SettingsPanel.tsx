@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import type { Theme } from '../app/storage';
-import { ChoiceSelect } from '../controls/ChoiceSelect';
+import { ChoiceSelect } from '../shared/ChoiceSelect';
 import { CloseIcon } from '../icons/icons';
 import { EnhancedVoicesSetup } from '../readaloud/EnhancedVoicesSetup';
 import { translationLanguages } from '../reader/useChapterTranslation';
