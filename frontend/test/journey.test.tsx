@@ -266,7 +266,10 @@ describe('MyJourney', () => {
     expect(document.querySelector('.journey-content')!.textContent).toBe('Your Study SummaryYou love Alma.');
     expect(screen.queryByText('Analyzing your study patterns...')).toBeNull();
     expect(screen.getByText('Refresh Journey')).toBeTruthy();
-    expect([...document.querySelectorAll('.toast')].map((toast) => toast.textContent)).toEqual([GENERATION_FAILED]);
+    // Told to a screen reader too: the toast lands in a polite live region.
+    expect([...document.querySelectorAll('[role="status"][aria-live="polite"] > .toast')].map((toast) => toast.textContent)).toEqual([
+      GENERATION_FAILED,
+    ]);
     expect(bridge.argsOf('set_setting')).toEqual([]);
   });
 

@@ -58,14 +58,18 @@ function MainArea({ app }: { app: AppState }) {
   if (status.name === 'failed') {
     return (
       <div class="content-area">
-        <div class="error-banner">{status.text}</div>
+        <div class="error-banner" role="alert">
+          {status.text}
+        </div>
       </div>
     );
   }
   if (status.name === 'loading') {
     return (
       <div class="content-area">
-        <div class="loading-indicator">Loading...</div>
+        <div class="loading-indicator" role="status">
+          Loading...
+        </div>
       </div>
     );
   }
@@ -155,7 +159,13 @@ export function App() {
           >
             {app.isDark ? <SunIcon size={18} /> : <MoonIcon size={18} />}
           </button>
-          <button type="button" class="header-btn" title="My Study" onClick={() => app.toggleFullScreen('study')}>
+          <button
+            type="button"
+            class="header-btn"
+            title="My Study"
+            aria-pressed={app.nav.screen.name === 'study'}
+            onClick={() => app.toggleFullScreen('study')}
+          >
             <BookmarkIcon size={18} />
           </button>
           <button
@@ -170,7 +180,13 @@ export function App() {
           <button type="button" class="header-btn" title="Tutorial" onClick={app.openTutorial}>
             <OpenBookIcon size={18} />
           </button>
-          <button type="button" class="header-btn" title="Settings" onClick={() => app.toggleFullScreen('settings')}>
+          <button
+            type="button"
+            class="header-btn"
+            title="Settings"
+            aria-pressed={app.nav.screen.name === 'settings'}
+            onClick={() => app.toggleFullScreen('settings')}
+          >
             <GearIcon size={18} />
           </button>
         </div>
