@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import { BrainIcon, CloseIcon } from '../icons/icons';
+import { scrollMotion } from '../shared/motion';
 import { AiEngineSetup } from './AiEngineSetup';
 import { errorText, MODEL_ID, MODEL_NAME, probeAiEngine, textOf, type EngineStatusKind } from './engine';
 
@@ -73,7 +74,7 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
   const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
-    end.current?.scrollIntoView?.({ behavior: 'smooth' });
+    end.current?.scrollIntoView?.({ behavior: scrollMotion() });
   }, [messages]);
 
   // The field is disabled while a question is pending, which drops the focus;
