@@ -81,7 +81,9 @@ describe('toasts', () => {
     act(() => {
       vi.advanceTimersByTime(1000);
     });
-    expect(document.querySelector('.toast-container')).toBeNull();
+    // The polite live region stays, empty, for the next toast to be announced in.
+    const region = document.querySelector('.toast-container')!;
+    expect([region.getAttribute('role'), region.getAttribute('aria-live'), region.childElementCount]).toEqual(['status', 'polite', 0]);
   });
 });
 

@@ -359,3 +359,71 @@ test('My Journey is generated from the study data, stored, and shown again after
   assert.equal((await generateRequests(program.engine)).length, 1);
   assert.deepEqual(await driver.findElements(By.css('.first-run-overlay')), []);
 });
+
+test('My Journey without study data ends on its empty state; a failed refresh keeps the journey shown', async (t) => {
+  const program = await startAiProgram(t, {
+    storage: bothDone,
+    script: {
+      '/api/tags': [tagsWith('mistral:7b')],
+      '/api/generate': [generated('## Your Study Summary\nYou begin with **Alma**.'), { status: 500, body: 'engine failure' }],
+    },
+  });
+  const { driver } = program;
+  const openJourney = async () => {
+    await (await find(driver, '.journey-btn')).click();
+    await (await findByText(driver, '.journey-generate-btn', 'Generate My Journey')).click();
+  };
+  await openJourney();
+  await findByText(driver, '.journey-empty p', 'Start highlighting and taking notes to build your personal study journey.');
+  await waitFor(driver, 'the empty state alone', "return document.querySelectorAll('.journey-empty').length === 1");
+  assert.deepEqual(await texts(driver, '.journey-empty p'), [
+    'Start highlighting and taking notes to build your personal study journey.',
+    'As you study, your highlights and notes will reveal patterns and themes that guide your scripture exploration.',
+  ]);
+  assert.equal((await generateRequests(program.engine)).length, 0);
+  await saveScreenshots(driver, 'journey-empty');
+
+  const { ok: alma } = await invoke(driver, 'get_chapter', { book: 'Alma', chapter: 32 });
+  assert.ok((await invoke(driver, 'add_highlight', { verseId: alma[20].id, color: 'gold' })).ok);
+  await (await find(driver, '.my-journey .close-btn')).click();
+  await openJourney();
+  await findByText(driver, '.journey-md-p', 'You begin with Alma.');
+  const shown = await texts(driver, '.journey-stat');
+  assert.deepEqual(shown, ['1Highlights', '0Notes', '1Books']);
+
+  await (await findByText(driver, '.journey-generate-btn', 'Refresh Journey')).click();
+  const failed = 'Unable to generate your study journey. Please make sure the AI service is running and try again.';
+  assert.equal(await waitForToast(driver, failed), 'toast toast-error');
+  await findByText(driver, '.journey-generate-btn', 'Refresh Journey');
+  assert.deepEqual(await texts(driver, '.journey-stat'), shown);
+  assert.deepEqual(await texts(driver, '.journey-md-p'), ['You begin with Alma.']);
+  assert.deepEqual(await texts(driver, '.journey-empty'), []);
+  assert.equal((await generateRequests(program.engine)).length, 2);
+  await saveScreenshots(driver, 'journey-refresh-failed');
+});
+
+test('the assistant and the verse explanation speak of scriptures', async (t) => {
+  const { driver, engine } = await startAiProgram(t, {
+    storage: bothDone,
+    script: { '/api/tags': [tagsWith('mistral:7b')], '/api/generate': [generated('They do.')] },
+  });
+  await search(driver, 'Alma 32');
+  await waitForChapter(driver, 'Alma 32');
+  await openAssistant(driver);
+  await findByText(driver, '.ai-welcome p', 'Ask questions about the scriptures. I can explain passages, find connections, and help with study.');
+  assert.deepEqual(
+    await driver.executeScript("const field = document.querySelector('.ai-input input'); return [field.placeholder, field.getAttribute('aria-label')]"),
+    ['Ask about the scriptures...', 'Ask about the scriptures'],
+  );
+  await (await findByText(driver, '.ai-quick-actions button', 'Find related passages')).click();
+  assert.deepEqual(await waitForMessages(driver, 2), [
+    ['user', 'What other scriptures relate to the themes in Alma 32?'],
+    ['assistant', 'They do.'],
+  ]);
+  await saveScreenshots(driver, 'assistant-scriptures');
+
+  const { ok: alma } = await invoke(driver, 'get_chapter', { book: 'Alma', chapter: 32 });
+  assert.equal((await invoke(driver, 'ai_explain', { verseId: alma[20].id })).ok.explanation, 'They do.');
+  const explained = JSON.parse((await generateRequests(engine)).at(-1).body).prompt;
+  assert.match(explained, /\n\nRelated passages from other scriptures:\n/);
+});
