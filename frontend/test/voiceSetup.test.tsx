@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { EnhancedVoicesStatus } from '../src/api/types';
 import { App } from '../src/app/App';
-import { useTtsBanner } from '../src/app/useTtsBanner';
+import { useTtsBanner } from '../src/readaloud/useTtsBanner';
 import { EnhancedVoicesSetup } from '../src/readaloud/EnhancedVoicesSetup';
 import { TtsGlobalBanner } from '../src/readaloud/TtsGlobalBanner';
 import { deferred, installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';

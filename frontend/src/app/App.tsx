@@ -18,7 +18,7 @@ import { SettingsPanel } from '../settings/SettingsPanel';
 import { StudyView } from '../study/StudyView';
 import { Tutorial } from '../tutorial/Tutorial';
 import { isFullScreen, type FullScreenName } from './navigation';
-import { ToastContainer } from './toast';
+import { ToastContainer } from '../shared/toast';
 import { useAppState, type AppState } from './useAppState';
 
 function assertNever(screen: never): never {

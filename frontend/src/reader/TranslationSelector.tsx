@@ -1,5 +1,5 @@
 import { ChoiceSelect } from '../shared/ChoiceSelect';
-import { translationLanguages } from './useChapterTranslation';
+import { translationLanguages } from '../shared/languages';
 
 interface Props {
   language: string;

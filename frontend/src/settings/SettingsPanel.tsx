@@ -1,12 +1,12 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
-import type { Theme } from '../app/storage';
-import { ChoiceSelect } from '../shared/ChoiceSelect';
 import { CloseIcon } from '../icons/icons';
 import { EnhancedVoicesSetup } from '../readaloud/EnhancedVoicesSetup';
-import { translationLanguages } from '../reader/useChapterTranslation';
-import { FONT_SIZE, READING_SPEED, storedNumber, type NumberSetting } from './storedNumbers';
+import { ChoiceSelect } from '../shared/ChoiceSelect';
+import { translationLanguages } from '../shared/languages';
+import { FONT_SIZE, READING_SPEED, storedNumber, type NumberSetting } from '../shared/storedNumbers';
+import type { Theme } from '../shared/theme';
 import { setVerseSize } from './verseSize';
 
 /** The reader's translation languages after "English", without Arabic. */

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import type { HighlightWithVerseRecord, NoteWithVerseRecord } from '../api/types';
-import { ViewHeader } from '../app/ViewHeader';
+import { ViewHeader } from '../shared/ViewHeader';
 import { HighlighterIcon, QuillIcon } from '../icons/icons';
 import { colorHex } from '../reader/highlightColors';
 import { shorten, verseLabel } from '../text/labels';
