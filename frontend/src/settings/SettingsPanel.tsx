@@ -1,12 +1,12 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
-import { CloseIcon } from '../icons/icons';
 import { EnhancedVoicesSetup } from '../readaloud/EnhancedVoicesSetup';
 import { ChoiceSelect } from '../shared/ChoiceSelect';
 import { translationLanguages } from '../shared/languages';
 import { FONT_SIZE, READING_SPEED, storedNumber, type NumberSetting } from '../shared/storedNumbers';
 import type { Theme } from '../shared/theme';
+import { ViewHeader } from '../shared/ViewHeader';
 import { setVerseSize } from './verseSize';
 
 /** The reader's translation languages after "English", without Arabic. */
@@ -108,12 +108,7 @@ export function SettingsPanel({ onClose, theme, onThemeChange, onShowTutorial }:
   return (
     <div class="settings-panel">
       <div class="settings-content">
-        <div class="settings-header">
-          <h2>Settings</h2>
-          <button type="button" class="close-btn" title="Close" aria-label="Close" onClick={onClose}>
-            <CloseIcon size={20} />
-          </button>
-        </div>
+        <ViewHeader className="settings-header" title="Settings" onClose={onClose} />
 
         <section class="settings-section ornamental-card">
           <h3>Appearance</h3>
