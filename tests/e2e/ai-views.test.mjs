@@ -422,8 +422,9 @@ test('the assistant and the verse explanation speak of scriptures', async (t) =>
   ]);
   await saveScreenshots(driver, 'assistant-scriptures');
 
-  const { ok: alma } = await invoke(driver, 'get_chapter', { book: 'Alma', chapter: 32 });
-  assert.equal((await invoke(driver, 'ai_explain', { verseId: alma[20].id })).ok.explanation, 'They do.');
+  // Isaiah 2:2 has its words again in Micah 4:1 and 2 Nephi 12:2.
+  const { ok: isaiah } = await invoke(driver, 'get_chapter', { book: 'Isaiah', chapter: 2 });
+  assert.equal((await invoke(driver, 'ai_explain', { verseId: isaiah[1].id })).ok.explanation, 'They do.');
   const explained = JSON.parse((await generateRequests(engine)).at(-1).body).prompt;
   assert.match(explained, /\n\nRelated passages from other scriptures:\n/);
 });

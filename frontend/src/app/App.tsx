@@ -55,9 +55,10 @@ function MainArea({ app }: { app: AppState }) {
   const { nav } = app;
   const { screen, status, book } = nav;
   if (isFullScreen(screen)) return <FullView app={app} name={screen.name} />;
+  // Own keys: an alert is a new element, never the loading indicator's changed in place.
   if (status.name === 'failed') {
     return (
-      <div class="content-area">
+      <div class="content-area" key="failed">
         <div class="error-banner" role="alert">
           {status.text}
         </div>
@@ -66,7 +67,7 @@ function MainArea({ app }: { app: AppState }) {
   }
   if (status.name === 'loading') {
     return (
-      <div class="content-area">
+      <div class="content-area" key="loading">
         <div class="loading-indicator" role="status">
           Loading...
         </div>
