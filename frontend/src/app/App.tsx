@@ -1,4 +1,4 @@
-import type { VNode } from 'preact';
+import type { ComponentChildren, VNode } from 'preact';
 import { AiPanel } from '../assistant/AiPanel';
 import { BookList } from '../browse/BookList';
 import { ChapterGrid } from '../browse/ChapterGrid';
@@ -139,6 +139,22 @@ function Sidebar({ app }: { app: AppState }) {
   );
 }
 
+interface HeaderToggleProps {
+  title: string;
+  open: boolean;
+  onClick: () => void;
+  children: ComponentChildren;
+}
+
+/** A header button that opens and closes a view or panel, and says which it is now. */
+function HeaderToggle({ title, open, onClick, children }: HeaderToggleProps) {
+  return (
+    <button type="button" class="header-btn" title={title} aria-pressed={open} onClick={onClick}>
+      {children}
+    </button>
+  );
+}
+
 export function App() {
   const app = useAppState();
   return (
@@ -160,36 +176,26 @@ export function App() {
           >
             {app.isDark ? <SunIcon size={18} /> : <MoonIcon size={18} />}
           </button>
-          <button
-            type="button"
-            class="header-btn"
+          <HeaderToggle
             title="My Study"
-            aria-pressed={app.nav.screen.name === 'study'}
+            open={app.nav.screen.name === 'study'}
             onClick={() => app.toggleFullScreen('study')}
           >
             <BookmarkIcon size={18} />
-          </button>
-          <button
-            type="button"
-            class="header-btn"
-            title="AI Assistant"
-            aria-pressed={app.aiPanelOpen}
-            onClick={app.toggleAssistant}
-          >
+          </HeaderToggle>
+          <HeaderToggle title="AI Assistant" open={app.aiPanelOpen} onClick={app.toggleAssistant}>
             <BrainIcon size={18} />
-          </button>
+          </HeaderToggle>
           <button type="button" class="header-btn" title="Tutorial" onClick={app.openTutorial}>
             <OpenBookIcon size={18} />
           </button>
-          <button
-            type="button"
-            class="header-btn"
+          <HeaderToggle
             title="Settings"
-            aria-pressed={app.nav.screen.name === 'settings'}
+            open={app.nav.screen.name === 'settings'}
             onClick={() => app.toggleFullScreen('settings')}
           >
             <GearIcon size={18} />
-          </button>
+          </HeaderToggle>
         </div>
       </header>
       <div class="search-row">

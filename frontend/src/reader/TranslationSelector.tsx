@@ -10,7 +10,13 @@ interface Props {
 export function TranslationSelector({ language, translating, onChoose }: Props) {
   return (
     <div class="translate-control">
-      <ChoiceSelect class="translate-select" title="Translate chapter" value={language} disabled={translating} onChoose={onChoose}>
+      <ChoiceSelect
+        class="translate-select"
+        title="Translate chapter"
+        value={language}
+        disabled={translating}
+        onChoose={onChoose}
+      >
         <option value="">English</option>
         {translationLanguages.map((name) => (
           <option key={name} value={name}>
