@@ -57,6 +57,7 @@ const bookTitles = () => [...document.querySelectorAll('.book-list-item-name')].
 const tabLabels = () => [...document.querySelectorAll('.volume-nav-tab')].map((el) => el.textContent);
 const activeEntry = () => document.querySelector('.book-list-item.active')?.textContent ?? null;
 const loadingShown = () => screen.queryByText('Loading...') !== null;
+const pressed = (title: string) => screen.getByTitle(title).getAttribute('aria-pressed');
 const errorBanner = () => document.querySelector('.error-banner')?.textContent ?? null;
 
 beforeEach(() => localStorage.clear());
@@ -105,6 +106,7 @@ describe('App navigation', () => {
         volume === 'bom' ? bomBooks.promise : volume === 'ot' ? otBooks.promise : library[volume as string],
     });
     expect(loadingShown()).toBe(true);
+    expect(document.querySelector('.loading-indicator')!.getAttribute('role')).toBe('status');
 
     clickTab('BIBLE');
     bomBooks.resolve(library.bom);
@@ -248,6 +250,7 @@ describe('App navigation', () => {
     await settle();
     expect(bridge.argsOf('get_chapter')).toEqual([{ book: 'Ether', chapter: 12 }]);
     expect(errorBanner()).toBe('Unable to load chapter.');
+    expect(screen.getByRole('alert').textContent).toBe('Unable to load chapter.');
   });
 
   it('renders text from the program as text, never as markup', async () => {
@@ -288,6 +291,9 @@ describe('App: a chapter opened by reference is placed in the library', () => {
     await resume('Alma', 2);
     expect(breadcrumb()).toBe('BOOK OF MORMON›Alma›Chapter 2');
     expect(activeEntry()).toBe('AlmaCh. 2');
+    expect([...document.querySelectorAll('.book-list [aria-current]')].map((entry) => [entry.textContent, entry.getAttribute('aria-current')])).toEqual([
+      ['AlmaCh. 2', 'true'],
+    ]);
     expect(chapterBar()).toBe('Chapter 2 of 3');
     // The tab's own list served: the library was not asked again.
     expect(bridge.argsOf('get_volumes')).toEqual([]);
@@ -369,6 +375,8 @@ describe('App reading and study views', () => {
     await settle();
     expect(activeEntry()).toBeNull();
     expect(document.querySelectorAll('.search-result-card')).toHaveLength(2);
+    // A button holds phrasing content only.
+    expect(document.querySelectorAll('.search-result-card :is(div, p, h1, h2, h3, ul, li)')).toHaveLength(0);
 
     hits = [];
     search('zyzzogeton');
@@ -424,12 +432,20 @@ describe('App reading and study views', () => {
 
   it('toggles My Study from the header, hiding the sidebar', async () => {
     await startApp({ get_all_highlights: () => [], get_all_notes: () => [] });
+    expect([pressed('My Study'), pressed('Settings')]).toEqual(['false', 'false']);
     fireEvent.click(screen.getByTitle('My Study'));
     await settle();
     expect(document.querySelector('.study-view')).not.toBeNull();
     expect(document.querySelector('.book-list')).toBeNull();
+    expect([pressed('My Study'), pressed('Settings')]).toEqual(['true', 'false']);
+    fireEvent.click(screen.getByTitle('Settings'));
+    await settle();
+    expect([pressed('My Study'), pressed('Settings')]).toEqual(['false', 'true']);
+    fireEvent.click(screen.getByTitle('My Study'));
+    await settle();
     fireEvent.click(screen.getByTitle('My Study'));
     expect(document.querySelector('.study-view')).toBeNull();
+    expect([pressed('My Study'), pressed('Settings')]).toEqual(['false', 'false']);
     expect(bookTitles()).toEqual(['Enos', 'Jarom', 'Alma']);
   });
 });

@@ -30,7 +30,7 @@ const messages = () =>
   ]);
 
 async function ask(question: string) {
-  fireEvent.input(screen.getByPlaceholderText('Ask about the lectaria...'), { target: { value: question } });
+  fireEvent.input(screen.getByPlaceholderText('Ask about the scriptures...'), { target: { value: question } });
   fireEvent.submit(document.querySelector('form.ai-input')!);
   await settle();
 }
@@ -91,7 +91,7 @@ describe('AiPanel', () => {
   it('shows an answer as text: markup in it stays literal and adds no element', async () => {
     const answer = 'Look: <img src=x onerror=alert(1)> and <b>bold</b>\n  indented';
     await openPanel({ ...ready, ai_query: () => ({ response: answer, model: 'mistral:7b', context_verses_used: 3 }) });
-    expect(screen.getByText(/Ask questions about the lectaria/)).toBeTruthy();
+    expect(screen.getByText(/Ask questions about the scriptures/)).toBeTruthy();
     await ask('  What is faith?  ');
     expect(messages()).toEqual([
       ['user', 'What is faith?'],
@@ -133,7 +133,7 @@ describe('AiPanel', () => {
       ['user', 'Why?'],
       ['assistant', `Error: ${shown}`],
     ]);
-    expect(screen.getByPlaceholderText<HTMLInputElement>('Ask about the lectaria...').disabled).toBe(false);
+    expect(screen.getByPlaceholderText<HTMLInputElement>('Ask about the scriptures...').disabled).toBe(false);
   });
 
   it('thinks while a question is pending and sends nothing more meanwhile', async () => {
@@ -142,7 +142,7 @@ describe('AiPanel', () => {
     await ask('First?');
     expect(document.querySelector('.ai-thinking')!.textContent).toBe('Thinking....');
     expect(document.querySelectorAll('.ai-thinking-dots span')).toHaveLength(4);
-    expect(screen.getByPlaceholderText<HTMLInputElement>('Ask about the lectaria...').disabled).toBe(true);
+    expect(screen.getByPlaceholderText<HTMLInputElement>('Ask about the scriptures...').disabled).toBe(true);
     fireEvent.click(screen.getByText('Explain this chapter'));
     fireEvent.submit(document.querySelector('form.ai-input')!);
     await settle();
@@ -151,7 +151,7 @@ describe('AiPanel', () => {
     await settle();
     expect(document.querySelector('.ai-thinking')).toBeNull();
     expect(messages().map(([, text]) => text)).toEqual(['First?', 'Because.']);
-    expect(document.activeElement).toBe(screen.getByPlaceholderText('Ask about the lectaria...'));
+    expect(document.activeElement).toBe(screen.getByPlaceholderText('Ask about the scriptures...'));
   });
 
   it('sends nothing for a blank question', async () => {
@@ -169,8 +169,13 @@ describe('AiPanel', () => {
     await settle();
     expect(bridge.argsOf('ai_query').map((args) => args.prompt)).toEqual([
       'Explain the key themes and teachings in Alma chapter 32',
-      'What other lectaria relate to the themes in Alma 32?',
+      'What other scriptures relate to the themes in Alma 32?',
     ]);
+    expect(messages().filter(([role]) => role === 'user')).toEqual([
+      ['user', 'Explain the key themes and teachings in Alma chapter 32'],
+      ['user', 'What other scriptures relate to the themes in Alma 32?'],
+    ]);
+    expect(screen.getByLabelText('Ask about the scriptures').getAttribute('placeholder')).toBe('Ask about the scriptures...');
   });
 
   it.each<[string | null, number | null, object]>([

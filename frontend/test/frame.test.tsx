@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from '../src/app/App';
 import { ErrorBoundary } from '../src/app/ErrorBoundary';
-import { showToast, ToastContainer } from '../src/app/toast';
+import { showToast, ToastContainer } from '../src/shared/toast';
 import { VolumeNav } from '../src/browse/VolumeNav';
 import { defaultTabOrder } from '../src/browse/tabs';
 import { installBridge } from './fakeBridge';
@@ -81,7 +81,9 @@ describe('toasts', () => {
     act(() => {
       vi.advanceTimersByTime(1000);
     });
-    expect(document.querySelector('.toast-container')).toBeNull();
+    // The polite live region stays, empty, for the next toast to be announced in.
+    const region = document.querySelector('.toast-container')!;
+    expect([region.getAttribute('role'), region.getAttribute('aria-live'), region.childElementCount]).toEqual(['status', 'polite', 0]);
   });
 });
 

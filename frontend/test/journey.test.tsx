@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { HighlightWithVerseRecord, NoteWithVerseRecord } from '../src/api/types';
+import { ToastContainer } from '../src/shared/toast';
 import { renderJourneyMarkdown } from '../src/journey/journeyMarkdown';
 import { GENERATION_FAILED, parseStoredJourney, type JourneyRecord } from '../src/journey/journeyRecord';
 import { MyJourney } from '../src/journey/MyJourney';
@@ -226,6 +227,8 @@ describe('MyJourney', () => {
     await openJourney({ ai_query: () => ({ response: 'x' }) });
     await generate();
     expect(screen.getByText('Start highlighting and taking notes to build your personal study journey.')).toBeTruthy();
+    expect(screen.queryByText('Analyzing your study patterns...')).toBeNull();
+    expect(document.querySelectorAll('.journey-empty')).toHaveLength(1);
     expect(bridge.argsOf('ai_query')).toEqual([]);
     expect(bridge.argsOf('set_setting')).toEqual([]);
   });
@@ -248,6 +251,26 @@ describe('MyJourney', () => {
     expect(stats()).toEqual(['0Highlights', '0Notes', '0Books']);
     expect(bridge.argsOf('set_setting')).toEqual([]);
     expect(console.error).toHaveBeenCalledWith('Journey generation failed:', expect.anything());
+  });
+
+  it('keeps the journey shown when a refresh fails, and says so in a toast', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await openJourney({
+      get_setting: () => JSON.stringify(stored),
+      get_all_highlights: paged([highlight('Alma', 'gold')]),
+      ai_query: () => Promise.reject('Ollama request failed. Is the AI engine running?'),
+    });
+    render(<ToastContainer />);
+    await generate('Refresh Journey');
+    expect(stats()).toEqual(['3Highlights', '1Notes', '2Books']);
+    expect(document.querySelector('.journey-content')!.textContent).toBe('Your Study SummaryYou love Alma.');
+    expect(screen.queryByText('Analyzing your study patterns...')).toBeNull();
+    expect(screen.getByText('Refresh Journey')).toBeTruthy();
+    // Told to a screen reader too: the toast lands in a polite live region.
+    expect([...document.querySelectorAll('[role="status"][aria-live="polite"] > .toast')].map((toast) => toast.textContent)).toEqual([
+      GENERATION_FAILED,
+    ]);
+    expect(bridge.argsOf('set_setting')).toEqual([]);
   });
 
   it.each<[string, unknown]>([

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { VerseRecord, VoiceRecord } from '../src/api/types';
-import { ToastContainer } from '../src/app/toast';
+import { ToastContainer } from '../src/shared/toast';
 import { ReadAloud, type ReadAloudProps } from '../src/readaloud/ReadAloud';
 import { VerseDisplay } from '../src/reader/VerseDisplay';
 import { installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
@@ -281,7 +281,7 @@ describe('the player bar', () => {
   it('closes with Close: the poll ends, the reading is stopped and the focus goes back to the play button', async () => {
     await mount();
     await startReading();
-    expect(document.activeElement).toBe(button('Close'));
+    expect(document.activeElement).toBe(button('Pause'));
     const stops = commands('stop_reading');
     await click('Close');
     expect(barOpen()).toBe(false);
@@ -290,6 +290,19 @@ describe('the player bar', () => {
     const asked = commands('is_reading');
     await advance(3000);
     expect(commands('is_reading')).toBe(asked);
+  });
+
+  it('holds the focus in the bar while preparing and leaves it where the user put it meanwhile', async () => {
+    let answer!: () => void;
+    await mount({ read_aloud_verses: () => new Promise((resolve) => (answer = () => resolve(null))) });
+    fireEvent.click(document.querySelector('.read-aloud-btn')!);
+    await advance();
+    expect(document.activeElement).toBe(document.querySelector('.tts-player'));
+    button('Close')!.focus();
+    answer();
+    await advance();
+    expect(status()).toBe('Playing');
+    expect(document.activeElement).toBe(button('Close'));
   });
 
   it('lets a start answered after Close leave the bar closed', async () => {

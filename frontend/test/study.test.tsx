@@ -98,8 +98,10 @@ describe('StudyView', () => {
     await openStudy({ get_all_notes: () => Promise.reject('database is locked') });
     expect(logged).toHaveBeenCalledWith('Failed to load study data:', 'database is locked');
     expect(document.querySelector('.study-empty-title')!.textContent).toBe('No highlights yet');
+    expect(document.querySelector('.study-empty-desc')!.textContent).toBe('Click any verse while reading to add a highlight.');
     fireEvent.click(screen.getByText('Notes'));
     expect(document.querySelector('.study-empty-title')!.textContent).toBe('No notes yet');
+    expect(document.querySelector('.study-empty-desc')!.textContent).toBe('Click the note icon on any verse to add a personal note.');
   });
 });
 

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { VerseRecord } from '../src/api/types';
-import { ToastContainer } from '../src/app/toast';
+import { ToastContainer } from '../src/shared/toast';
 import { VerseDisplay } from '../src/reader/VerseDisplay';
 import { installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
 import { settle } from './settle';
@@ -131,5 +131,28 @@ describe('chapter translation', () => {
     expect(translationLines()).toEqual([]);
     expect(document.querySelector<HTMLSelectElement>('.translate-select')!.value).toBe('');
     expect(toasts()).toEqual(['Translation needs the AI engine. Set it up in the Scripture Assistant.']);
+  });
+
+  // WebKit sends no change event for the option the user picked last on the same
+  // element, so the page's return to English must come with a fresh select.
+  it('gives the select back afresh, focused, after a failure, and the same language translates next time', async () => {
+    const verses = chapterOf(2);
+    let engineUp = false;
+    await openChapter(verses, (args) => {
+      if (!engineUp) throw 'Ollama request failed. Is the AI engine running?';
+      return translatingProgram(verses)(args);
+    });
+    const first = document.querySelector<HTMLSelectElement>('.translate-select')!;
+    first.focus();
+    await choose('Spanish');
+    const second = document.querySelector<HTMLSelectElement>('.translate-select')!;
+    expect(second).not.toBe(first);
+    expect(second.value).toBe('');
+    expect(document.activeElement).toBe(second);
+
+    engineUp = true;
+    await choose('Spanish');
+    expect(translationLines()).toEqual(['Spanish: (Spanish) 1', 'Spanish: (Spanish) 2']);
+    expect(document.querySelector('.translate-select')).toBe(second);
   });
 });

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { EnhancedVoicesStatus } from '../src/api/types';
 import { App } from '../src/app/App';
-import { useTtsBanner } from '../src/app/useTtsBanner';
+import { useTtsBanner } from '../src/readaloud/useTtsBanner';
 import { EnhancedVoicesSetup } from '../src/readaloud/EnhancedVoicesSetup';
 import { TtsGlobalBanner } from '../src/readaloud/TtsGlobalBanner';
 import { deferred, installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
@@ -145,14 +145,14 @@ describe('enhanced-voice panel', () => {
     expect(setupButton()).toBeNull();
   });
 
-  it('offers the developer tools first, then asks to click “Set Up” again and reads the status again', async () => {
+  it('offers the Python packages first, then asks to click “Set Up” again and reads the status again', async () => {
     const statuses = [status({ clt_installed: false }), status({ clt_installed: true })];
     await mountPanel({
       enhanced_voices_status: () => statuses.shift() ?? status(),
       install_command_line_tools: () => ({ status: 'installer_opened' }),
     });
     expect(panelText()).toBe(
-      'Read Aloud works now using your Mac’s built-in voice. For higher-quality neural voices, set up the optional enhanced engine. This first needs Apple’s Command Line Tools.Install Command Line Tools',
+      'Read Aloud works now using the system voice. For higher-quality neural voices, set up the optional enhanced engine. This first needs the Python packages python3-venv and python3-pip.Install Python Packages',
     );
     fireEvent.click(setupButton()!);
     await settle();
@@ -161,10 +161,10 @@ describe('enhanced-voice panel', () => {
       'install_command_line_tools',
       'enhanced_voices_status',
     ]);
-    expect(resultNote()).toBe('Apple’s installer was opened. Finish the install, then click “Set Up” again.');
+    expect(resultNote()).toBe('Install them with “sudo apt-get install python3-venv python3-pip”, then click “Set Up” again.');
     expect(setupButton()!.textContent).toBe('Set Up Enhanced Voices');
     expect(document.querySelector('.tts-voices-setup-intro')!.textContent).toBe(
-      'Read Aloud works now using your Mac’s built-in voice. For higher-quality neural voices, set up the optional enhanced engine (one-time ~220\u202fMB download, needs internet).',
+      'Read Aloud works now using the system voice. For higher-quality neural voices, set up the optional enhanced engine (one-time ~220\u202fMB download, needs internet).',
     );
   });
 

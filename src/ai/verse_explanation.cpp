@@ -97,7 +97,7 @@ std::string explanation_prompt(const VerseContext& verse) {
         prompt += "\n\nSurrounding verses:\n" + verse.neighbours;
     }
     if (!verse.related.empty()) {
-        prompt += "\n\nRelated passages from other lectaria:\n" + verse.related;
+        prompt += "\n\nRelated passages from other scriptures:\n" + verse.related;
     }
     return prompt + "\n\nExplanation:";
 }

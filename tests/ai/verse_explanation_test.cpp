@@ -35,7 +35,7 @@ TEST_F(ExplanationTest, PromptsByVerse) {
         {"first verse of a chapter: the window starts below 1; related passages in rank order", 1000,
          kHead + "Alma 40:1: \"Faith and hope are kindled, line 1.\"\n\nSurrounding verses:\nv2: " +
              testing::alma_40_verse_text(2) + "\nv3: " + testing::alma_40_verse_text(3) +
-             "\n\nRelated passages from other lectaria:\n"},
+             "\n\nRelated passages from other scriptures:\n"},
         {"a one-verse chapter whose words match nothing else", 8,
          kHead + "Philemon 1:1: \"Paul, a prisoner of Jesus Christ, unto Philemon our dearly beloved.\""
                  "\n\nExplanation:"},
@@ -67,7 +67,7 @@ TEST_F(ExplanationTest, RelatedPassagesAreFiveMatchesOtherThanTheVerse) {
     const std::string surrounding =
         "\n\nSurrounding verses:\nv8: " + testing::alma_40_verse_text(8) + "\nv9: " + testing::alma_40_verse_text(9) +
         "\nv11: " + testing::alma_40_verse_text(11) + "\nv12: " + testing::alma_40_verse_text(12) +
-        "\n\nRelated passages from other lectaria:\n";
+        "\n\nRelated passages from other scriptures:\n";
     const auto related_at = prompt.find(surrounding);
     ASSERT_NE(related_at, std::string::npos) << prompt;
     std::string related = prompt.substr(related_at + surrounding.size());

@@ -7,7 +7,18 @@ import { test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { freePort, invoke, launchApp, makeSandbox } from './support/app.mjs';
 import { startFakeEngine } from './support/fake-engine.mjs';
-import { find, findByText, saveScreenshot, search, storeAndReload, texts, waitFor, waitForChapter } from './support/page.mjs';
+import {
+  find,
+  findByText,
+  saveScreenshot,
+  saveScreenshots,
+  search,
+  storeAndReload,
+  texts,
+  waitFor,
+  waitForChapter,
+  waitForToast,
+} from './support/page.mjs';
 
 const NO_RESPONSE = '(No response from the AI engine. Please try again.)';
 const HOSTILE = '<img src=x onerror=alert(1)>';
@@ -19,11 +30,14 @@ const generated = (response) => ({ body: JSON.stringify({ response }) });
  * `script` (or to no engine at all without one). With an engine, an "ollama"
  * program lies on the PATH, so the engine counts as installed. `storage` is
  * put into the page's local storage before the page that is tested loads.
+ * Without a script, `startEngine` starts the engine later on the port the
+ * program looks at.
  */
 async function startAiProgram(t, { script, storage = {} } = {}) {
   const sandbox = await makeSandbox();
   const engine = script ? await startFakeEngine(script) : null;
-  const env = { LECTARIA_TEST_OLLAMA_PORT: String(engine ? engine.port : await freePort()) };
+  const port = engine ? engine.port : await freePort();
+  const env = { LECTARIA_TEST_OLLAMA_PORT: String(port) };
   if (engine) {
     const bin = path.join(sandbox.root, 'bin');
     await mkdir(bin);
@@ -37,9 +51,12 @@ async function startAiProgram(t, { script, storage = {} } = {}) {
       await program.app?.quit();
     } finally {
       await sandbox.remove();
-      await engine?.stop();
+      await program.engine?.stop();
     }
   });
+  program.startEngine = async (later) => {
+    program.engine = await startFakeEngine(later, { port });
+  };
   const launch = async () => {
     program.app = await launchApp(sandbox, { env });
     program.driver = program.app.driver;
@@ -267,6 +284,34 @@ test('a chapter longer than one batch is translated whole, and served from the c
   assert.equal((await generateRequests(engine)).length, 2);
 });
 
+test('a translation that failed for want of the engine is asked for again when the same language is chosen once the engine runs', async (t) => {
+  const program = await startAiProgram(t, { storage: bothDone });
+  const { driver } = program;
+  // A pick from the open list: the way that met no change event for the language picked before.
+  const pickSpanish = async () => (await findByText(driver, '.translate-select option', 'Spanish')).click();
+  await search(driver, 'Genesis 2');
+  await waitForChapter(driver, 'Genesis 2');
+
+  await pickSpanish();
+  await waitForToast(driver, 'Translation needs the AI engine. Set it up in the Scripture Assistant.');
+  await waitFor(driver, 'English again', "return document.querySelector('.translate-select').value === '' && !document.querySelector('.translate-loading')");
+
+  await program.startEngine({ '/api/tags': [tagsWith('mistral:7b')], '/api/generate': [{ echo_verses: true }] });
+  await pickSpanish();
+  await waitFor(driver, 'the translation', "return !document.querySelector('.translate-loading') && document.querySelectorAll('.verse-translation').length === 25");
+  assert.equal((await generateRequests(program.engine)).length, 2);
+  assert.equal(await driver.executeScript("return document.querySelector('.translate-select').value"), 'Spanish');
+  await saveScreenshots(driver, 'translated-after-failure');
+
+  // By keyboard: back to English, then Spanish again, now from the program's cache.
+  await driver.executeScript("document.querySelector('.translate-select').focus()");
+  await driver.actions().sendKeys(Key.ARROW_UP).perform();
+  await waitFor(driver, 'English', "return document.querySelectorAll('.verse-translation').length === 0");
+  await driver.actions().sendKeys(Key.ARROW_DOWN).perform();
+  await waitFor(driver, 'the translation again', "return document.querySelectorAll('.verse-translation').length === 25");
+  assert.equal((await generateRequests(program.engine)).length, 2);
+});
+
 test('My Journey is generated from the study data, stored, and shown again after a restart', async (t) => {
   const journey =
     '## Your Study Summary\nYou study **Alma** with care <b>closely</b>.\n\n## Recommended Reading Path\n- Alma 32:21\n- Ether 12:6\nKeep going.';
@@ -313,4 +358,73 @@ test('My Journey is generated from the study data, stored, and shown again after
   await shows();
   assert.equal((await generateRequests(program.engine)).length, 1);
   assert.deepEqual(await driver.findElements(By.css('.first-run-overlay')), []);
+});
+
+test('My Journey without study data ends on its empty state; a failed refresh keeps the journey shown', async (t) => {
+  const program = await startAiProgram(t, {
+    storage: bothDone,
+    script: {
+      '/api/tags': [tagsWith('mistral:7b')],
+      '/api/generate': [generated('## Your Study Summary\nYou begin with **Alma**.'), { status: 500, body: 'engine failure' }],
+    },
+  });
+  const { driver } = program;
+  const openJourney = async () => {
+    await (await find(driver, '.journey-btn')).click();
+    await (await findByText(driver, '.journey-generate-btn', 'Generate My Journey')).click();
+  };
+  await openJourney();
+  await findByText(driver, '.journey-empty p', 'Start highlighting and taking notes to build your personal study journey.');
+  await waitFor(driver, 'the empty state alone', "return document.querySelectorAll('.journey-empty').length === 1");
+  assert.deepEqual(await texts(driver, '.journey-empty p'), [
+    'Start highlighting and taking notes to build your personal study journey.',
+    'As you study, your highlights and notes will reveal patterns and themes that guide your scripture exploration.',
+  ]);
+  assert.equal((await generateRequests(program.engine)).length, 0);
+  await saveScreenshots(driver, 'journey-empty');
+
+  const { ok: alma } = await invoke(driver, 'get_chapter', { book: 'Alma', chapter: 32 });
+  assert.ok((await invoke(driver, 'add_highlight', { verseId: alma[20].id, color: 'gold' })).ok);
+  await (await find(driver, '.my-journey .close-btn')).click();
+  await openJourney();
+  await findByText(driver, '.journey-md-p', 'You begin with Alma.');
+  const shown = await texts(driver, '.journey-stat');
+  assert.deepEqual(shown, ['1Highlights', '0Notes', '1Books']);
+
+  await (await findByText(driver, '.journey-generate-btn', 'Refresh Journey')).click();
+  const failed = 'Unable to generate your study journey. Please make sure the AI service is running and try again.';
+  assert.equal(await waitForToast(driver, failed), 'toast toast-error');
+  await findByText(driver, '.journey-generate-btn', 'Refresh Journey');
+  assert.deepEqual(await texts(driver, '.journey-stat'), shown);
+  assert.deepEqual(await texts(driver, '.journey-md-p'), ['You begin with Alma.']);
+  assert.deepEqual(await texts(driver, '.journey-empty'), []);
+  assert.equal((await generateRequests(program.engine)).length, 2);
+  await saveScreenshots(driver, 'journey-refresh-failed');
+});
+
+test('the assistant and the verse explanation speak of scriptures', async (t) => {
+  const { driver, engine } = await startAiProgram(t, {
+    storage: bothDone,
+    script: { '/api/tags': [tagsWith('mistral:7b')], '/api/generate': [generated('They do.')] },
+  });
+  await search(driver, 'Alma 32');
+  await waitForChapter(driver, 'Alma 32');
+  await openAssistant(driver);
+  await findByText(driver, '.ai-welcome p', 'Ask questions about the scriptures. I can explain passages, find connections, and help with study.');
+  assert.deepEqual(
+    await driver.executeScript("const field = document.querySelector('.ai-input input'); return [field.placeholder, field.getAttribute('aria-label')]"),
+    ['Ask about the scriptures...', 'Ask about the scriptures'],
+  );
+  await (await findByText(driver, '.ai-quick-actions button', 'Find related passages')).click();
+  assert.deepEqual(await waitForMessages(driver, 2), [
+    ['user', 'What other scriptures relate to the themes in Alma 32?'],
+    ['assistant', 'They do.'],
+  ]);
+  await saveScreenshots(driver, 'assistant-scriptures');
+
+  // Isaiah 2:2 has its words again in Micah 4:1 and 2 Nephi 12:2.
+  const { ok: isaiah } = await invoke(driver, 'get_chapter', { book: 'Isaiah', chapter: 2 });
+  assert.equal((await invoke(driver, 'ai_explain', { verseId: isaiah[1].id })).ok.explanation, 'They do.');
+  const explained = JSON.parse((await generateRequests(engine)).at(-1).body).prompt;
+  assert.match(explained, /\n\nRelated passages from other scriptures:\n/);
 });

@@ -74,13 +74,15 @@ test('a chapter is read aloud verse by verse: pause, resume, next, previous and 
     'Preparing audio...',
     'Playing',
   ]);
-  await waitFor(driver, 'the focus in the bar', "return document.activeElement.title === 'Close'");
+  await waitFor(driver, 'the focus on Pause', "return document.activeElement.title === 'Pause'");
   await waitForMarked(driver, 1);
   await findByText(driver, '.tts-player-title', 'Jarom 1');
   await saveScreenshots(driver, 'player-bar');
   await waitForMarked(driver, 2);
 
-  await press(driver, 'Pause');
+  // The next Enter of the keyboard user who started the reading pauses it.
+  assert.equal(await driver.executeScript('return document.activeElement.title'), 'Pause');
+  await driver.actions().sendKeys(Key.ENTER).perform();
   await waitForStatus(driver, 'Paused');
   await waitUntil(async () => (await players(app.driverPid)).length === 0, 'no player left');
   assert.deepEqual(await invoke(driver, 'is_reading', {}), { ok: { paused: true, playing: false } });
@@ -122,7 +124,7 @@ test('the enhanced-voice panel offers the set-up when the developer tools are pr
   await (await find(driver, '[title="Settings"]')).click();
   const block = await find(driver, '.tts-voices-setup');
   assert.deepEqual(await texts(driver, '.tts-voices-setup .settings-note, .tts-voices-setup .settings-btn'), [
-    'Read Aloud works now using your Mac’s built-in voice. For higher-quality neural voices, set up the optional ' +
+    'Read Aloud works now using the system voice. For higher-quality neural voices, set up the optional ' +
       'enhanced engine (one-time ~220 MB download, needs internet).',
     'Set Up Enhanced Voices',
   ]);

@@ -1,4 +1,4 @@
-import type { VNode } from 'preact';
+import type { ComponentChildren, VNode } from 'preact';
 import { AiPanel } from '../assistant/AiPanel';
 import { BookList } from '../browse/BookList';
 import { ChapterGrid } from '../browse/ChapterGrid';
@@ -18,7 +18,7 @@ import { SettingsPanel } from '../settings/SettingsPanel';
 import { StudyView } from '../study/StudyView';
 import { Tutorial } from '../tutorial/Tutorial';
 import { isFullScreen, type FullScreenName } from './navigation';
-import { ToastContainer } from './toast';
+import { ToastContainer } from '../shared/toast';
 import { useAppState, type AppState } from './useAppState';
 
 function assertNever(screen: never): never {
@@ -55,17 +55,22 @@ function MainArea({ app }: { app: AppState }) {
   const { nav } = app;
   const { screen, status, book } = nav;
   if (isFullScreen(screen)) return <FullView app={app} name={screen.name} />;
+  // Own keys: an alert is a new element, never the loading indicator's changed in place.
   if (status.name === 'failed') {
     return (
-      <div class="content-area">
-        <div class="error-banner">{status.text}</div>
+      <div class="content-area" key="failed">
+        <div class="error-banner" role="alert">
+          {status.text}
+        </div>
       </div>
     );
   }
   if (status.name === 'loading') {
     return (
-      <div class="content-area">
-        <div class="loading-indicator">Loading...</div>
+      <div class="content-area" key="loading">
+        <div class="loading-indicator" role="status">
+          Loading...
+        </div>
       </div>
     );
   }
@@ -134,6 +139,22 @@ function Sidebar({ app }: { app: AppState }) {
   );
 }
 
+interface HeaderToggleProps {
+  title: string;
+  open: boolean;
+  onClick: () => void;
+  children: ComponentChildren;
+}
+
+/** A header button that opens and closes a view or panel, and says which it is now. */
+function HeaderToggle({ title, open, onClick, children }: HeaderToggleProps) {
+  return (
+    <button type="button" class="header-btn" title={title} aria-pressed={open} onClick={onClick}>
+      {children}
+    </button>
+  );
+}
+
 export function App() {
   const app = useAppState();
   return (
@@ -155,24 +176,26 @@ export function App() {
           >
             {app.isDark ? <SunIcon size={18} /> : <MoonIcon size={18} />}
           </button>
-          <button type="button" class="header-btn" title="My Study" onClick={() => app.toggleFullScreen('study')}>
-            <BookmarkIcon size={18} />
-          </button>
-          <button
-            type="button"
-            class="header-btn"
-            title="AI Assistant"
-            aria-pressed={app.aiPanelOpen}
-            onClick={app.toggleAssistant}
+          <HeaderToggle
+            title="My Study"
+            open={app.nav.screen.name === 'study'}
+            onClick={() => app.toggleFullScreen('study')}
           >
+            <BookmarkIcon size={18} />
+          </HeaderToggle>
+          <HeaderToggle title="AI Assistant" open={app.aiPanelOpen} onClick={app.toggleAssistant}>
             <BrainIcon size={18} />
-          </button>
+          </HeaderToggle>
           <button type="button" class="header-btn" title="Tutorial" onClick={app.openTutorial}>
             <OpenBookIcon size={18} />
           </button>
-          <button type="button" class="header-btn" title="Settings" onClick={() => app.toggleFullScreen('settings')}>
+          <HeaderToggle
+            title="Settings"
+            open={app.nav.screen.name === 'settings'}
+            onClick={() => app.toggleFullScreen('settings')}
+          >
             <GearIcon size={18} />
-          </button>
+          </HeaderToggle>
         </div>
       </header>
       <div class="search-row">

@@ -1,12 +1,11 @@
 import { repairTabOrder, type TabKey } from '../browse/tabs';
+import type { Theme } from '../shared/theme';
 
 // The four values the page keeps in the web view's local storage (all texts).
 const TAB_ORDER = 'tabOrder';
 const THEME = 'theme';
 const TUTORIAL_COMPLETED = 'tutorial_completed';
 const SETUP_COMPLETED = 'setup_completed';
-
-export type Theme = 'light' | 'dark' | 'system';
 
 export function loadTabOrder(): TabKey[] {
   const stored = localStorage.getItem(TAB_ORDER);

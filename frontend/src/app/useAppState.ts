@@ -17,7 +17,7 @@ import {
 } from './storage';
 import { initialNavigation, navigationReducer, type FullScreenName, type NavigationAction } from './navigation';
 import { useTheme } from './useTheme';
-import { useTtsBanner } from './useTtsBanner';
+import { useTtsBanner } from '../readaloud/useTtsBanner';
 
 export const CHAPTER_LOAD_FAILED = 'Unable to load chapter. The backend may not be running.';
 export const REFERENCE_LOAD_FAILED = 'Unable to load chapter.';

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
-import { loadTheme, saveTheme, type Theme } from './storage';
+import type { Theme } from '../shared/theme';
+import { loadTheme, saveTheme } from './storage';
 
 const DARK_QUERY = '(prefers-color-scheme: dark)';
 

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import { BrainIcon, CloseIcon } from '../icons/icons';
+import { scrollMotion } from '../shared/motion';
 import { AiEngineSetup } from './AiEngineSetup';
 import { errorText, MODEL_ID, MODEL_NAME, probeAiEngine, textOf, type EngineStatusKind } from './engine';
 
@@ -73,7 +74,7 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
   const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
-    end.current?.scrollIntoView?.({ behavior: 'smooth' });
+    end.current?.scrollIntoView?.({ behavior: scrollMotion() });
   }, [messages]);
 
   // The field is disabled while a question is pending, which drops the focus;
@@ -114,7 +115,7 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
         {messages.length === 0 && (
           <div class="ai-welcome">
             <BrainIcon size={32} />
-            <p>Ask questions about the lectaria. I can explain passages, find connections, and help with study.</p>
+            <p>Ask questions about the scriptures. I can explain passages, find connections, and help with study.</p>
             <p class="ai-welcome-note">Powered by local {MODEL_NAME}</p>
           </div>
         )}
@@ -150,7 +151,7 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
           <button
             type="button"
             disabled={busy}
-            onClick={() => void send(`What other lectaria relate to the themes in ${bookTitle} ${chapterNumber}?`)}
+            onClick={() => void send(`What other scriptures relate to the themes in ${bookTitle} ${chapterNumber}?`)}
           >
             Find related passages
           </button>
@@ -166,8 +167,8 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
         <input
           ref={field}
           type="text"
-          placeholder="Ask about the lectaria..."
-          aria-label="Ask about the lectaria"
+          placeholder="Ask about the scriptures..."
+          aria-label="Ask about the scriptures"
           value={input}
           disabled={busy}
           onInput={(event) => setInput(event.currentTarget.value)}

@@ -42,6 +42,7 @@ export function BookList({ books, onSelect, selectedBook, selectedChapter, title
               key={`${index}:${entry.id}`}
               type="button"
               class={active ? 'book-list-item active' : 'book-list-item'}
+              aria-current={active ? 'true' : undefined}
               onClick={() => onSelect(entry)}
             >
               <span class="book-list-item-name">{entry.title}</span>

@@ -2,11 +2,13 @@ import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import { textOf } from '../assistant/engine';
-import { ViewHeader } from '../app/ViewHeader';
+import { showToast } from '../shared/toast';
+import { ViewHeader } from '../shared/ViewHeader';
 import { BrainIcon, OpenBookIcon } from '../icons/icons';
 import {
   colorLabels,
   failedJourney,
+  GENERATION_FAILED,
   journeyPrompt,
   journeyRecord,
   parseStoredJourney,
@@ -62,9 +64,12 @@ export function MyJourney({ onClose, onNavigate }: Props) {
       CommandClient.setSetting(JOURNEY_KEY, JSON.stringify(journey)).catch(() => undefined);
     } catch (error) {
       console.error('Journey generation failed:', error);
-      setRecord(failedJourney());
+      // A journey on screen is the user's own and stays; the failure is told beside it.
+      if (record) showToast(GENERATION_FAILED, 'error');
+      else setRecord(failedJourney());
+    } finally {
+      setGenerating(false);
     }
-    setGenerating(false);
   };
 
   return (

@@ -4,7 +4,8 @@ import { errorText } from '../api/errorText';
 import { useCommandCalls } from '../api/useCommandCalls';
 import type { EnhancedVoicesStatus } from '../api/types';
 
-export const INSTALLER_OPENED = 'Apple\u2019s installer was opened. Finish the install, then click \u201cSet Up\u201d again.';
+export const PACKAGES_NEEDED =
+  'Install them with \u201csudo apt-get install python3-venv python3-pip\u201d, then click \u201cSet Up\u201d again.';
 export const VOICES_READY = 'Enhanced voices are ready.';
 export const SETTING_UP =
   'Setting up enhanced voices\u2026 progress shows in the banner above. This downloads ~220\u202fMB and needs internet.';
@@ -12,7 +13,7 @@ export const SETTING_UP =
 /**
  * The settings view's block about the enhanced voices: whether they are
  * active, and otherwise the one button that installs what they need (first
- * Apple's developer tools, then the voice engine, whose progress the page's
+ * the Python packages, then the voice engine, whose progress the page's
  * banner shows).
  */
 export function EnhancedVoicesSetup() {
@@ -42,7 +43,7 @@ export function EnhancedVoicesSetup() {
     try {
       if (voiceStatus?.clt_installed === false) {
         await CommandClient.installCommandLineTools();
-        note = INSTALLER_OPENED;
+        note = PACKAGES_NEEDED;
       } else {
         const answer = await CommandClient.setupEnhancedVoices();
         note = answer?.status === 'already_ready' ? VOICES_READY : SETTING_UP;
@@ -69,15 +70,15 @@ export function EnhancedVoicesSetup() {
   return (
     <div class="tts-voices-setup">
       <p class="settings-note tts-voices-setup-intro">
-        {'Read Aloud works now using your Mac\u2019s built-in voice. For higher-quality'}
+        {'Read Aloud works now using the system voice. For higher-quality'}
         <strong>{' neural voices'}</strong>
         {', set up the optional enhanced engine'}
         {toolsPresent
           ? ' (one-time ~220\u202fMB download, needs internet).'
-          : '. This first needs Apple\u2019s Command Line Tools.'}
+          : '. This first needs the Python packages python3-venv and python3-pip.'}
       </p>
       <button type="button" class="settings-btn" disabled={busy} onClick={() => void act()}>
-        {busy ? 'Working\u2026' : toolsPresent ? 'Set Up Enhanced Voices' : 'Install Command Line Tools'}
+        {busy ? 'Working\u2026' : toolsPresent ? 'Set Up Enhanced Voices' : 'Install Python Packages'}
       </button>
       {noteText && <p class="settings-note tts-voices-setup-result">{noteText}</p>}
     </div>

@@ -72,27 +72,34 @@ function MainControl({ player }: { player: Player }) {
   );
 }
 
+const focusIsNowhere = () => document.activeElement === document.body || document.activeElement === null;
+
 /** The bar along the bottom of the window while a reading is open. */
 export function PlayerBar({ title, player, focusLeftWithBar }: Props) {
   const bar = useRef<HTMLDivElement>(null);
-  const closeButton = useRef<HTMLButtonElement>(null);
-  const { isPreparing, currentIndex, verseCount } = player;
+  const { isPreparing, isPlaying, isPaused, currentIndex, verseCount } = player;
 
   // Opened from the reader's play button, which is gone now: focus moves into the bar.
   // Leaving, it tells whether it takes the focus with it: a layout effect's
   // clean-up runs while the bar's elements are still in place.
   useLayoutEffect(() => {
-    if (document.activeElement === document.body || document.activeElement === null) {
-      closeButton.current?.focus({ preventScroll: true });
-    }
+    if (focusIsNowhere()) bar.current?.focus({ preventScroll: true });
     const current = bar.current;
     return () => {
       if (current?.contains(document.activeElement)) focusLeftWithBar.current = true;
     };
   }, [focusLeftWithBar]);
 
+  // The focus the bar holds for itself goes to the main control once it is a
+  // button (Pause, after preparing), so the next Enter pauses rather than closes.
+  useLayoutEffect(() => {
+    if (focusIsNowhere() || document.activeElement === bar.current) {
+      bar.current?.querySelector<HTMLButtonElement>('button.tts-player-main')?.focus({ preventScroll: true });
+    }
+  }, [isPreparing, isPlaying, isPaused]);
+
   return (
-    <div class="tts-player" ref={bar} role="region" aria-label="Read aloud">
+    <div class="tts-player" ref={bar} role="region" aria-label="Read aloud" tabIndex={-1}>
       <div class="tts-player-inner">
         <div class="tts-player-info">
           <span class="tts-player-title">{title}</span>
@@ -122,7 +129,6 @@ export function PlayerBar({ title, player, focusLeftWithBar }: Props) {
         <div class="tts-player-right">
           <button
             type="button"
-            ref={closeButton}
             class="tts-player-close"
             title="Close"
             aria-label="Close"

@@ -1,6 +1,7 @@
 import { useEffect, useRef } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
 import { CommandClient } from '../api/commands';
+import { ChoiceSelect } from '../shared/ChoiceSelect';
 import { PlayIcon, SpeakerIcon } from '../icons/icons';
 import { PlayerBar } from './PlayerBar';
 import { usePrefetch } from './usePrefetch';
@@ -50,12 +51,7 @@ export function ReadAloud({ verses, bookTitle, chapterNumber }: ReadAloudProps) 
     <div class="read-aloud-controls">
       <SpeakerIcon size={16} />
       {voices.length > 0 && (
-        <select
-          class="voice-select"
-          aria-label="Voice"
-          value={selectedVoice}
-          onChange={(event) => chooseVoice(event.currentTarget.value)}
-        >
+        <ChoiceSelect class="voice-select" aria-label="Voice" value={selectedVoice} onChoose={chooseVoice}>
           {!voices.some((voice) => voiceValue(voice) === selectedVoice) && (
             <option value={selectedVoice}>{unlistedVoiceLabel(selectedVoice)}</option>
           )}
@@ -64,7 +60,7 @@ export function ReadAloud({ verses, bookTitle, chapterNumber }: ReadAloudProps) 
               {voiceLabel(voice)}
             </option>
           ))}
-        </select>
+        </ChoiceSelect>
       )}
       <button
         type="button"

@@ -1,4 +1,4 @@
-import type { TtsBanner } from '../app/useTtsBanner';
+import type { TtsBanner } from './useTtsBanner';
 
 /** The bar's fill: the event's percent, kept inside the bar. */
 const fillWidth = (percent: number) => `${Math.min(100, Math.max(0, Number(percent) || 0))}%`;

@@ -5,8 +5,8 @@ import { errorText } from '../api/errorText';
 import { useCommandCalls, type CommandCalls } from '../api/useCommandCalls';
 import type { ReadingState, VerseRecord } from '../api/types';
 import { useEvent } from '../api/events';
-import { showToast } from '../app/toast';
-import { READING_SPEED, storedNumberOrDefault } from '../settings/storedNumbers';
+import { showToast } from '../shared/toast';
+import { READING_SPEED, storedNumberOrDefault } from '../shared/storedNumbers';
 
 const READING_POLL_MS = 1000;
 

@@ -1,4 +1,5 @@
-import { translationLanguages } from './useChapterTranslation';
+import { ChoiceSelect } from '../shared/ChoiceSelect';
+import { translationLanguages } from '../shared/languages';
 
 interface Props {
   language: string;
@@ -9,12 +10,12 @@ interface Props {
 export function TranslationSelector({ language, translating, onChoose }: Props) {
   return (
     <div class="translate-control">
-      <select
+      <ChoiceSelect
         class="translate-select"
         title="Translate chapter"
         value={language}
         disabled={translating}
-        onChange={(event) => onChoose(event.currentTarget.value)}
+        onChoose={onChoose}
       >
         <option value="">English</option>
         {translationLanguages.map((name) => (
@@ -22,7 +23,7 @@ export function TranslationSelector({ language, translating, onChoose }: Props) 
             {name}
           </option>
         ))}
-      </select>
+      </ChoiceSelect>
       {translating && <span class="translate-loading">Translating...</span>}
     </div>
   );

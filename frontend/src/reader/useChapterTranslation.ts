@@ -1,23 +1,9 @@
 import { useState } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
 import { useCommandCalls } from '../api/useCommandCalls';
-import { showToast } from '../app/toast';
+import { showToast } from '../shared/toast';
 import { TRANSLATION_FAILED, TRANSLATION_NEEDS_ENGINE } from './messages';
 import { translateWholeChapter } from './translateWholeChapter';
-
-/** The languages the chapter can be translated into, offered after "English". */
-export const translationLanguages = [
-  'Spanish',
-  'French',
-  'Portuguese',
-  'German',
-  'Italian',
-  'Chinese',
-  'Korean',
-  'Japanese',
-  'Russian',
-  'Arabic',
-] as const;
 
 const namesTheEngine = /engine|mistral|model|ollama/i;
 

@@ -1,11 +1,12 @@
 import type { RefObject } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
+import { scrollMotion } from '../shared/motion';
 
 const SCROLL_DELAY_MS = 80;
 const FLASH_MS = 1800;
 
-export const bringToMiddle = (element: Element) => element.scrollIntoView({ behavior: 'smooth', block: 'center' });
+export const bringToMiddle = (element: Element) => element.scrollIntoView({ behavior: scrollMotion(), block: 'center' });
 
 /** The paragraph of a verse id inside the reader, found without building a selector from data. */
 export function lineOfVerseId(root: HTMLElement | null, verseId: number): HTMLElement | undefined {

@@ -26,14 +26,15 @@ export function SearchResults({ verses, onOpen }: Props) {
               if (verse.book_title && verse.chapter_number) onOpen(verse.book_title, verse.chapter_number);
             }}
           >
-            <div class="search-result-header">
+            {/* A button holds phrasing content only: spans laid out as blocks. */}
+            <span class="search-result-header">
               <span class="search-result-ref">{verseLabel(verse)}</span>
               {verse.volume_title && <span class="search-result-volume">{verse.volume_title}</span>}
-            </div>
-            <p class="search-result-text">
+            </span>
+            <span class="search-result-text">
               <sup class="verse-number">{verse.verse_number}</sup>
               {verse.text}
-            </p>
+            </span>
           </button>
         ))}
       </div>

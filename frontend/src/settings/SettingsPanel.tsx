@@ -1,11 +1,12 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
-import type { Theme } from '../app/storage';
-import { CloseIcon } from '../icons/icons';
 import { EnhancedVoicesSetup } from '../readaloud/EnhancedVoicesSetup';
-import { translationLanguages } from '../reader/useChapterTranslation';
-import { FONT_SIZE, READING_SPEED, storedNumber, type NumberSetting } from './storedNumbers';
+import { ChoiceSelect } from '../shared/ChoiceSelect';
+import { translationLanguages } from '../shared/languages';
+import { FONT_SIZE, READING_SPEED, storedNumber, type NumberSetting } from '../shared/storedNumbers';
+import type { Theme } from '../shared/theme';
+import { ViewHeader } from '../shared/ViewHeader';
 import { setVerseSize } from './verseSize';
 
 /** The reader's translation languages after "English", without Arabic. */
@@ -107,12 +108,7 @@ export function SettingsPanel({ onClose, theme, onThemeChange, onShowTutorial }:
   return (
     <div class="settings-panel">
       <div class="settings-content">
-        <div class="settings-header">
-          <h2>Settings</h2>
-          <button type="button" class="close-btn" title="Close" aria-label="Close" onClick={onClose}>
-            <CloseIcon size={20} />
-          </button>
-        </div>
+        <ViewHeader className="settings-header" title="Settings" onClose={onClose} />
 
         <section class="settings-section ornamental-card">
           <h3>Appearance</h3>
@@ -147,18 +143,13 @@ export function SettingsPanel({ onClose, theme, onThemeChange, onShowTutorial }:
           <h3>
             <label for="settings-language">Language</label>
           </h3>
-          <select
-            id="settings-language"
-            class="settings-select"
-            value={language}
-            onChange={(event) => changeLanguage(event.currentTarget.value)}
-          >
+          <ChoiceSelect id="settings-language" class="settings-select" value={language} onChoose={changeLanguage}>
             {settingsLanguages.map((name) => (
               <option key={name} value={name}>
                 {name}
               </option>
             ))}
-          </select>
+          </ChoiceSelect>
           <p class="settings-note">
             Translation uses the local Mistral AI engine. Select a language here as default, or use the language
             dropdown in the verse reader to translate on the fly. Requires the AI engine to be running.

@@ -1,5 +1,5 @@
 import { CommandClient } from '../api/commands';
-import { FONT_SIZE, storedNumber } from './storedNumbers';
+import { FONT_SIZE, storedNumber } from '../shared/storedNumbers';
 
 /** Sets the verse text size for the whole page; the style sheet reads it as `--verse-size`. */
 export function setVerseSize(pixels: number): void {

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import type { HighlightWithVerseRecord, NoteWithVerseRecord } from '../api/types';
-import { ViewHeader } from '../app/ViewHeader';
+import { ViewHeader } from '../shared/ViewHeader';
 import { HighlighterIcon, QuillIcon } from '../icons/icons';
 import { colorHex } from '../reader/highlightColors';
 import { shorten, verseLabel } from '../text/labels';
@@ -29,13 +29,13 @@ function EmptyState({ tab }: { tab: StudyTab }) {
     <div class="study-empty">
       <HighlighterIcon size={32} />
       <p class="study-empty-title">No highlights yet</p>
-      <p class="study-empty-desc">Long press any verse while reading to add a highlight.</p>
+      <p class="study-empty-desc">Click any verse while reading to add a highlight.</p>
     </div>
   ) : (
     <div class="study-empty">
       <QuillIcon size={32} />
       <p class="study-empty-title">No notes yet</p>
-      <p class="study-empty-desc">Tap the note icon on any verse to add a personal note.</p>
+      <p class="study-empty-desc">Click the note icon on any verse to add a personal note.</p>
     </div>
   );
 }

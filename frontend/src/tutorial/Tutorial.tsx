@@ -1,11 +1,10 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { useDialogFocus } from '../shared/useDialogFocus';
 import { tutorialSlides } from './slides';
 
 export interface TutorialProps {
   onComplete: () => void;
 }
-
-const FOCUSABLE = 'button:not([disabled])';
 
 /**
  * The introduction shown over the whole page: eight slides with a dot per
@@ -22,6 +21,7 @@ export function Tutorial({ onComplete }: TutorialProps) {
   const slide = tutorialSlides[index];
   const last = index === tutorialSlides.length - 1;
 
+  useDialogFocus(card);
   useEffect(() => forward.current?.focus(), []);
 
   const goTo = (target: number) => {
@@ -30,24 +30,8 @@ export function Tutorial({ onComplete }: TutorialProps) {
     setIndex(target);
   };
 
-  const keepFocusInside = (event: KeyboardEvent) => {
-    if (event.key !== 'Tab' || !card.current) return;
-    const buttons = [...card.current.querySelectorAll<HTMLElement>(FOCUSABLE)];
-    if (buttons.length === 0) return;
-    const first = buttons[0];
-    const final = buttons[buttons.length - 1];
-    const inside = card.current.contains(document.activeElement);
-    if (event.shiftKey && (document.activeElement === first || !inside)) {
-      event.preventDefault();
-      final.focus();
-    } else if (!event.shiftKey && (document.activeElement === final || !inside)) {
-      event.preventDefault();
-      first.focus();
-    }
-  };
-
   return (
-    <div class="tutorial-overlay" onKeyDown={keepFocusInside}>
+    <div class="tutorial-overlay">
       <div
         class="tutorial-card ornamental-card"
         ref={card}

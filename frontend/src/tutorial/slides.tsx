@@ -60,7 +60,7 @@ export const tutorialSlides: TutorialSlide[] = [
     title: 'Sacred Library',
     subtitle: '8 volumes of scripture at your fingertips',
     description:
-      'Browse across multiple canons and traditions. Each volume has its own icon in the navigation bar. Tap any tab to explore its books, chapters, and verses.',
+      'Browse across multiple canons and traditions. Each volume has its own icon in the navigation bar. Click any tab to explore its books, chapters, and verses.',
     icon: <OpenBookIcon size={48} />,
     features: [
       { icon: <HeraldIcon size={FEATURE_ICON} />, label: 'Book of Mormon' },

@@ -11,20 +11,20 @@ if (!program) throw new Error('LECTARIA_FAKE_OLLAMA must name the fake engine bu
 /**
  * Starts the fake with a script (request path → answers), or with the script
  * that `script(folder)` makes (to name gate files in the fake's own folder);
- * resolves once it listens.
+ * resolves once it listens, on `port` or on any free one.
  */
-export async function startFakeEngine(script) {
+export async function startFakeEngine(script, { port = 0 } = {}) {
   const folder = await mkdtemp(path.join(os.tmpdir(), 'lectaria-fake-engine-'));
   if (typeof script === 'function') script = script(folder);
   const scriptFile = path.join(folder, 'script.json');
   const log = path.join(folder, 'requests.log');
   await writeFile(scriptFile, JSON.stringify(script));
   await writeFile(log, '');
-  const child = spawn(program, ['--port', '0', '--script', scriptFile, '--log', log], {
+  const child = spawn(program, ['--port', String(port), '--script', scriptFile, '--log', log], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const exited = new Promise((resolve) => child.once('exit', resolve));
-  const port = await new Promise((resolve, reject) => {
+  const listening = await new Promise((resolve, reject) => {
     let output = '';
     child.stdout.on('data', (chunk) => {
       output += chunk;
@@ -33,7 +33,7 @@ export async function startFakeEngine(script) {
     child.once('exit', (code) => reject(new Error(`the fake engine ended with ${code}`)));
   });
   return {
-    port,
+    port: listening,
     folder,
     /** Every request received so far: {method, path, headers, body}. */
     async requests() {

@@ -39,9 +39,9 @@ export function ToastContainer() {
     };
   }, []);
 
-  if (toasts.length === 0) return null;
+  // The live region stays in place, empty or not: a screen reader announces what is added to one it already knows.
   return (
-    <div class="toast-container">
+    <div class="toast-container" role="status" aria-live="polite">
       {toasts.map((toast) => (
         <div key={toast.id} class={`toast toast-${toast.type}`}>
           {toast.text}

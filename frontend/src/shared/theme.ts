@@ -1,0 +1,2 @@
+/** The theme the user chose: a fixed one, or the system's. */
+export type Theme = 'light' | 'dark' | 'system';
