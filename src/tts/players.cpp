@@ -40,6 +40,8 @@ Played play_and_watch(const std::string& file, const std::string& speed, const P
     ProcessOptions options;
     options.argv = {"afplay", "-r", speed, file};
     options.capture_output = false;
+    // Far beyond the longest verse at the slowest rate.
+    options.time_limit = std::chrono::minutes(10);
     auto child = Process::start(options);
     if (!child) {
         return Played::NotStarted;

@@ -41,7 +41,7 @@ std::optional<std::string> synthesize_with_say(const std::string& text, const st
     }
     // A piece that begins with "-" is spoken, never taken as an option.
     argv.insert(argv.end(), {"--", text});
-    if (!ran_to_success(std::move(argv))) {
+    if (!ran_to_success(std::move(argv), std::chrono::seconds(60))) {
         return std::nullopt;
     }
     return file_larger_than(file, 256);
@@ -50,7 +50,8 @@ std::optional<std::string> synthesize_with_say(const std::string& text, const st
 std::optional<std::string> synthesize_with_server(const std::string& text, const std::string& voice,
                                                   std::size_t index) {
     const std::string file = chunk_file(index, "wav");
-    if (!ran_to_success(synthesize_request("5", text, voice, file))) {
+    // curl's own "--max-time" of 30 seconds, and a little more.
+    if (!ran_to_success(synthesize_request("5", text, voice, file), std::chrono::seconds(35))) {
         return std::nullopt;
     }
     return file_larger_than(file, 1024);

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "platform/curl_program.h"
 #include "platform/diagnostics.h"
 #include "platform/executable_path.h"
+#include "platform/program_end.h"
 #include "platform/tcp_probe.h"
 #include "platform/unicode_text.h"
 #include "tts/quiet_run.h"
@@ -55,7 +55,7 @@ bool venv_has_piper() {
     if (!something_at(python)) {
         return false;
     }
-    return ran_to_success({python, "-c", "import piper"});
+    return ran_to_success({python, "-c", "import piper"}, 30s);
 }
 
 bool piper_health_strict() {
@@ -121,6 +121,7 @@ std::optional<Process> spawn_piper_server() {
     options.argv = {python, script_text};
     options.environment = {{"TTS_PORT", std::to_string(port)}, {"MODEL_DIR", model_folder}};
     options.capture_output = false;
+    // A server: no time limit; the read-aloud clean-ups and the program's end stop it.
     auto child = Process::start(options);
     if (!child) {
         return std::nullopt;
@@ -145,8 +146,7 @@ bool start_piper_and_wait(TtsState& tts) {
     if (!start_server_into_slot(*tts.server_process, *tts.server_start)) {
         return false;
     }
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        std::this_thread::sleep_for(500ms);
+    for (int attempt = 0; attempt < 20 && pause_unless_ending(500ms); ++attempt) {
         if (piper_server_running()) {
             return true;
         }
