@@ -1,6 +1,7 @@
 #include "platform/live_children.h"
 
 #include <gio/gio.h>
+#include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -52,6 +53,8 @@ private:
     }
 
     void watch() {
+        // Named, as GLib names its own helpers: it is the program's, not a command's.
+        pthread_setname_np(pthread_self(), "time-limits");
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             forget_reaped();
