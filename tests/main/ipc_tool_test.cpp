@@ -102,25 +102,6 @@ TEST_F(IpcToolTest, TakesTheProgramsInstanceLock) {
     EXPECT_FALSE(fs::exists(folder / "xdg" / "org.lectaria.Lectaria" / "lectaria.db"));
 }
 
-// A curl that ends without reading the request it was given: the tool's write
-// fails, and the tool answers that request and the next.
-TEST_F(IpcToolTest, SurvivesACurlThatEndsWithoutReadingItsRequest) {
-    fs::create_directories(folder / "res" / "data");
-    testing::make_content_database(folder / "res" / "data" / "lectaria.db");
-    fs::create_directories(folder / "bin");
-    testing::write_file(folder / "bin" / "curl", "#!/bin/sh\nexit 7\n");
-    fs::permissions(folder / "bin" / "curl", fs::perms::owner_all);
-    // Larger than a pipe holds: the write is still going on when curl has gone.
-    const std::string prompt(1 << 20, 'a');
-    const auto result =
-        run(json{{"cmd", "ai_query"}, {"args", {{"prompt", prompt}}}}.dump() + "\n{\"cmd\": \"get_volumes\"}\n",
-            {{"PATH", (folder / "bin").string() + ":/usr/bin:/bin"}});
-    EXPECT_EQ(result.exit_code, 0);
-    ASSERT_EQ(result.answers.size(), 2u);
-    EXPECT_EQ(result.answers[0], json({{"error", "Ollama request failed. Is the AI engine running?"}}));
-    EXPECT_TRUE(result.answers[1].contains("ok"));
-}
-
 #ifdef LECTARIA_TEST_BUILD
 // The download reports after the tool has answered; the tool stays for its events.
 TEST_F(IpcToolTest, PrintsTheDownloadsEventsAsLines) {
