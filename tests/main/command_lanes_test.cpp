@@ -39,7 +39,11 @@ TEST(CommandLanes, EachLaneKeepsItsOrderAndABusyLaneHoldsUpNoOther) {
         release_engine.get_future().wait();
         engine.push_back("ai_query");
     });
-    lanes.push("check_ollama_status", [&] { engine.push_back("check_ollama_status"); });
+    std::promise<void> engine_done;
+    lanes.push("check_ollama_status", [&] {
+        engine.push_back("check_ollama_status");
+        engine_done.set_value();
+    });
     lanes.push("get_chapter", [&] { library.push_back("get_chapter"); });
     lanes.push("no_such_command", [&] { library.push_back("no_such_command"); });
     lanes.push("add_note", [&] {
@@ -50,6 +54,7 @@ TEST(CommandLanes, EachLaneKeepsItsOrderAndABusyLaneHoldsUpNoOther) {
     EXPECT_EQ(library, (std::vector<std::string>{"get_chapter", "no_such_command", "add_note"}));
     EXPECT_TRUE(engine.empty());
     release_engine.set_value();
+    engine_done.get_future().wait();
     EXPECT_TRUE(lanes.stop_within(10s));
     EXPECT_EQ(engine, (std::vector<std::string>{"ai_query", "check_ollama_status"}));
 }
