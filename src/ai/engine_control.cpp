@@ -1,6 +1,6 @@
-#include <chrono>
+#include "ai/engine_control.h"
+
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +9,7 @@
 #include "ai/engine_probe.h"
 #include "ai/engine_program.h"
 #include "platform/process.h"
+#include "platform/program_end.h"
 
 namespace lectaria {
 
@@ -39,7 +40,9 @@ CommandResult check_ollama_status() {
     return answer;
 }
 
-CommandResult start_ollama() {
+}  // namespace
+
+CommandResult start_ollama(const ProbePause& pause) {
     using namespace std::chrono_literals;
     if (ollama_is_running()) {
         return json{{"status", "already_running"}};
@@ -54,17 +57,22 @@ CommandResult start_ollama() {
     }
     // The engine outlives this handle and the program; GLib still reaps it
     // whenever it ends while the program runs.
-    if (auto engine = Process::start({{*program, "serve"}, {}, false, false}); !engine) {
+    ProcessOptions serve;
+    serve.argv = {*program, "serve"};
+    serve.capture_output = false;
+    serve.outlives_program = true;
+    if (auto engine = Process::start(serve); !engine) {
         return make_error("Failed to start: " + engine.error().text);
     }
-    for (int round = 0; round < 50; ++round) {
-        std::this_thread::sleep_for(200ms);
+    for (int round = 0; round < 50 && pause(200ms); ++round) {
         if (ollama_is_running()) {
             return json{{"status", "started"}};
         }
     }
     return json{{"status", "starting"}};
 }
+
+namespace {
 
 CommandResult install_ollama() {
     if (find_ollama_program()) {
@@ -78,7 +86,7 @@ CommandResult install_ollama() {
 void register_engine_control_commands(CommandRegistry& registry) {
     registry.add("check_ollama_installed", [](const Invocation&) { return check_ollama_installed(); });
     registry.add("check_ollama_status", [](const Invocation&) { return check_ollama_status(); });
-    registry.add("start_ollama", [](const Invocation&) { return start_ollama(); });
+    registry.add("start_ollama", [](const Invocation&) { return start_ollama(pause_unless_ending); });
     registry.add("install_ollama", [](const Invocation&) { return install_ollama(); });
 }
 

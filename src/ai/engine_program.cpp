@@ -1,5 +1,6 @@
 #include "ai/engine_program.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -18,7 +19,11 @@ bool path_exists(const std::string& path) {
 }
 
 std::optional<std::string> which_ollama() {
-    ProcessOptions options{{"which", "ollama"}, {}, true, false, true};
+    ProcessOptions options;
+    options.argv = {"which", "ollama"};
+    options.discard_stderr = true;
+    // A look-up answers at once: one that hangs counts as not found.
+    options.time_limit = std::chrono::seconds(5);
     auto which = run_process(options);
     if (!which || !which->status.success()) {
         return std::nullopt;

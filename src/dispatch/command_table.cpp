@@ -12,6 +12,10 @@ constexpr ParamSpec kDb{"db", K::Db};
 constexpr ParamSpec kTts{"tts", K::Tts};
 constexpr ParamSpec kApp{"appHandle", K::AppHandle};
 
+constexpr auto kLibraryLane = CommandLane::Library;
+constexpr auto kEngineLane = CommandLane::Engine;
+constexpr auto kReadAloudLane = CommandLane::ReadAloud;
+
 constexpr std::array<ParamSpec, 0> kNone{};
 constexpr std::array kDbOnly{kDb};
 constexpr std::array kTtsOnly{kTts};
@@ -53,58 +57,58 @@ constexpr std::array kSetupVoices{kTts, kApp};
 
 constexpr std::array kCommands{
     // Scripture content
-    CommandSpec{"get_volumes", kDbOnly},
-    CommandSpec{"get_books", kBooks},
-    CommandSpec{"get_chapter", kBookChapter},
-    CommandSpec{"get_verse", kVerse},
-    CommandSpec{"get_volume_stats", kDbOnly},
-    CommandSpec{"resolve_reference", kQuery},
-    CommandSpec{"daily_verse", kDbOnly},
-    CommandSpec{"search_lectaria", kSearchVerses},
-    CommandSpec{"get_hymns", kDbOnly},
-    CommandSpec{"search_hymns", kSearchText},
-    CommandSpec{"get_hymn", kById},
-    CommandSpec{"search_talks", kSearchText},
-    CommandSpec{"get_related_talks", kBookChapter},
-    CommandSpec{"list_bundles", kDbOnly},
+    CommandSpec{"get_volumes", kDbOnly, kLibraryLane},
+    CommandSpec{"get_books", kBooks, kLibraryLane},
+    CommandSpec{"get_chapter", kBookChapter, kLibraryLane},
+    CommandSpec{"get_verse", kVerse, kLibraryLane},
+    CommandSpec{"get_volume_stats", kDbOnly, kLibraryLane},
+    CommandSpec{"resolve_reference", kQuery, kLibraryLane},
+    CommandSpec{"daily_verse", kDbOnly, kLibraryLane},
+    CommandSpec{"search_lectaria", kSearchVerses, kLibraryLane},
+    CommandSpec{"get_hymns", kDbOnly, kLibraryLane},
+    CommandSpec{"search_hymns", kSearchText, kLibraryLane},
+    CommandSpec{"get_hymn", kById, kLibraryLane},
+    CommandSpec{"search_talks", kSearchText, kLibraryLane},
+    CommandSpec{"get_related_talks", kBookChapter, kLibraryLane},
+    CommandSpec{"list_bundles", kDbOnly, kLibraryLane},
     // Personal study and settings
-    CommandSpec{"add_highlight", kAddHighlight},
-    CommandSpec{"remove_highlight", kById},
-    CommandSpec{"get_highlights_for_chapter", kBookChapter},
-    CommandSpec{"get_all_highlights", kPaged},
-    CommandSpec{"add_note", kAddNote},
-    CommandSpec{"update_note", kUpdateNote},
-    CommandSpec{"delete_note", kById},
-    CommandSpec{"get_notes_for_chapter", kBookChapter},
-    CommandSpec{"get_all_notes", kPaged},
-    CommandSpec{"save_reading_progress", kSaveProgress},
-    CommandSpec{"get_reading_progress", kDbOnly},
-    CommandSpec{"get_setting", kGetSetting},
-    CommandSpec{"set_setting", kSetSetting},
+    CommandSpec{"add_highlight", kAddHighlight, kLibraryLane},
+    CommandSpec{"remove_highlight", kById, kLibraryLane},
+    CommandSpec{"get_highlights_for_chapter", kBookChapter, kLibraryLane},
+    CommandSpec{"get_all_highlights", kPaged, kLibraryLane},
+    CommandSpec{"add_note", kAddNote, kLibraryLane},
+    CommandSpec{"update_note", kUpdateNote, kLibraryLane},
+    CommandSpec{"delete_note", kById, kLibraryLane},
+    CommandSpec{"get_notes_for_chapter", kBookChapter, kLibraryLane},
+    CommandSpec{"get_all_notes", kPaged, kLibraryLane},
+    CommandSpec{"save_reading_progress", kSaveProgress, kLibraryLane},
+    CommandSpec{"get_reading_progress", kDbOnly, kLibraryLane},
+    CommandSpec{"get_setting", kGetSetting, kLibraryLane},
+    CommandSpec{"set_setting", kSetSetting, kLibraryLane},
     // AI assistant
-    CommandSpec{"check_ollama_status", kNone},
-    CommandSpec{"check_ollama_installed", kNone},
-    CommandSpec{"install_ollama", kNone},
-    CommandSpec{"start_ollama", kNone},
-    CommandSpec{"pull_ollama_model", kPullModel},
-    CommandSpec{"ai_query", kAiQuery},
-    CommandSpec{"translate_chapter", kTranslate},
-    CommandSpec{"ai_explain", kExplain},
+    CommandSpec{"check_ollama_status", kNone, kEngineLane},
+    CommandSpec{"check_ollama_installed", kNone, kEngineLane},
+    CommandSpec{"install_ollama", kNone, kEngineLane},
+    CommandSpec{"start_ollama", kNone, kEngineLane},
+    CommandSpec{"pull_ollama_model", kPullModel, kEngineLane},
+    CommandSpec{"ai_query", kAiQuery, kEngineLane},
+    CommandSpec{"translate_chapter", kTranslate, kEngineLane},
+    CommandSpec{"ai_explain", kExplain, kEngineLane},
     // Read-aloud
-    CommandSpec{"read_aloud", kReadAloud},
-    CommandSpec{"read_aloud_verses", kReadVerses},
-    CommandSpec{"pause_reading", kTtsOnly},
-    CommandSpec{"resume_reading", kTtsOnly},
-    CommandSpec{"skip_verse", kSkip},
-    CommandSpec{"stop_reading", kTtsOnly},
-    CommandSpec{"is_reading", kTtsOnly},
-    CommandSpec{"prefetch_audio", kPrefetch},
-    CommandSpec{"is_prefetch_ready", kNone},
-    CommandSpec{"list_voices", kNone},
-    CommandSpec{"tts_status", kNone},
-    CommandSpec{"enhanced_voices_status", kNone},
-    CommandSpec{"setup_enhanced_voices", kSetupVoices},
-    CommandSpec{"install_command_line_tools", kNone},
+    CommandSpec{"read_aloud", kReadAloud, kReadAloudLane},
+    CommandSpec{"read_aloud_verses", kReadVerses, kReadAloudLane},
+    CommandSpec{"pause_reading", kTtsOnly, kReadAloudLane},
+    CommandSpec{"resume_reading", kTtsOnly, kReadAloudLane},
+    CommandSpec{"skip_verse", kSkip, kReadAloudLane},
+    CommandSpec{"stop_reading", kTtsOnly, kReadAloudLane},
+    CommandSpec{"is_reading", kTtsOnly, kReadAloudLane},
+    CommandSpec{"prefetch_audio", kPrefetch, kReadAloudLane},
+    CommandSpec{"is_prefetch_ready", kNone, kReadAloudLane},
+    CommandSpec{"list_voices", kNone, kReadAloudLane},
+    CommandSpec{"tts_status", kNone, kReadAloudLane},
+    CommandSpec{"enhanced_voices_status", kNone, kReadAloudLane},
+    CommandSpec{"setup_enhanced_voices", kSetupVoices, kReadAloudLane},
+    CommandSpec{"install_command_line_tools", kNone, kReadAloudLane},
 };
 
 static_assert(kCommands.size() == 49);
@@ -120,6 +124,20 @@ const CommandSpec* find_command_spec(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+CommandLane command_lane(std::string_view name) {
+    const CommandSpec* spec = find_command_spec(name);
+    return spec != nullptr ? spec->lane : CommandLane::Library;
+}
+
+std::string_view lane_name(CommandLane lane) {
+    switch (lane) {
+        case CommandLane::Library: return "library";
+        case CommandLane::Engine: return "engine";
+        case CommandLane::ReadAloud: return "read-aloud";
+    }
+    return "library";
 }
 
 }  // namespace lectaria

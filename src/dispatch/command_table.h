@@ -13,9 +13,19 @@ struct ParamSpec {
     ParamKind kind;
 };
 
+// The queue a command waits in. A lane runs its commands one at a time in
+// arrival order; the lanes run beside each other, so a command that waits on an
+// outside program holds up only its own lane.
+enum class CommandLane {
+    Library,    // scripture content and the user's study data
+    Engine,     // the AI engine (curl, which, the engine program)
+    ReadAloud,  // read-aloud (voice server, say, the player), so its commands keep their order
+};
+
 struct CommandSpec {
     std::string_view name;
     std::span<const ParamSpec> params;  // in declared order: failures are reported in this order
+    CommandLane lane;
 };
 
 // Every command the program knows, with its parameters in declared order.
@@ -23,5 +33,10 @@ std::span<const CommandSpec> command_table();
 
 // The declared parameters of a command, or nothing for an unknown name.
 const CommandSpec* find_command_spec(std::string_view name);
+
+// The command's lane; an unknown name is answered on the library lane.
+CommandLane command_lane(std::string_view name);
+// "library", "engine" or "read-aloud".
+std::string_view lane_name(CommandLane lane);
 
 }  // namespace lectaria

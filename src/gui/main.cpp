@@ -1,16 +1,20 @@
 // The program's entry: the version check, then the shell with the page, the
 // set-up hook, the command dispatcher and the run-event callback.
 
+#include <glib-unix.h>
 #include <glib.h>
+#include <signal.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "main/app_identity.h"
 #include "main/app_paths.h"
-#include "main/command_queue.h"
+#include "main/command_lanes.h"
 #include "main/command_registration.h"
 #include "main/instance_lock.h"
+#include "main/program_exit.h"
 #include "main/setup_application.h"
 #include "main/upgrade_cleanup.h"
 #include "main/web_view_folders.h"
@@ -18,7 +22,6 @@
 #include "platform/home_folder.h"
 #include "shell/app_origin.h"
 #include "shell/shell.h"
-#include "tts/tts_cleanup.h"
 #include "tts/voice_programs.h"
 
 #ifdef LECTARIA_TEST_BUILD
@@ -52,6 +55,20 @@ shell::ShellConfig shell_config(const WebViewFolders& web_view) {
             .setup_failure_prefix = kSetupFailurePrefix};
 }
 
+// A session's logout (SIGHUP, SIGTERM) or Ctrl-C ends the program as the
+// window's close does: the handler only asks the event loop, which ends it.
+void quit_on_end_signals(shell::Shell& shell) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(
+            signal,
+            +[](gpointer data) -> gboolean {
+                static_cast<shell::Shell*>(data)->quit();
+                return G_SOURCE_CONTINUE;
+            },
+            &shell);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -79,17 +96,22 @@ int main() {
     const std::string home = home_folder();
     clean_up_after_version_change(home, upgrade_cleanup_targets(home, web_view.cache));
 
-    StateRegistry states;
-    const CommandRegistry registry = build_command_registry();
-    CommandQueue commands;
+    // Shared with every command: a command still running when the program
+    // ends keeps them.
+    const auto states = std::make_shared<StateRegistry>();
+    const auto registry = std::make_shared<const CommandRegistry>(build_command_registry());
+    CommandLanes commands;
     const ShellHandle handle = shell.handle();
 
-    shell.set_setup_hook([&](const ShellHandle& running) { return setup_application(states, folders, running); });
+    shell.set_setup_hook([&](const ShellHandle& running) { return setup_application(*states, folders, running); });
     shell.set_command_handler([&](std::string name, nlohmann::json arguments, shell::Reply reply) {
-        commands.push([&, name = std::move(name), arguments = std::move(arguments), reply = std::move(reply)] {
-            reply.answer(registry.dispatch_command({states, handle}, {name, {&arguments}}));
+        const CommandLane lane = command_lane(name);
+        commands.push(lane, [states, registry, handle, name = std::move(name), arguments = std::move(arguments),
+                             reply = std::move(reply)] {
+            reply.answer(registry->dispatch_command({*states, handle}, {name, {&arguments}}));
         });
     });
+    quit_on_end_signals(shell);
 #ifdef LECTARIA_TEST_BUILD
     TestHooks test_hooks(shell, commands);
 #endif
@@ -100,10 +122,7 @@ int main() {
 #ifdef LECTARIA_TEST_BUILD
         test_hooks.release_held_commands();
 #endif
-        // The command thread ends first, so the subsystems' exit clean-ups never
-        // race a command.
-        commands.stop();
-        on_exit_stop_tts(states);
+        end_program(commands, *states);
     });
     return shell.run();
 }

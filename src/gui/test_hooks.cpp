@@ -6,7 +6,7 @@
 
 namespace lectaria {
 
-TestHooks::TestHooks(shell::Shell& shell, CommandQueue& commands) {
+TestHooks::TestHooks(shell::Shell& shell, CommandLanes& commands) {
     shell.add_plugin(
         "plugin:test|emit", [handle = shell.handle()](const nlohmann::json& arguments, const shell::Reply& reply) {
             const auto event = shell::plugin_argument<std::string>(arguments, reply, "event", ParamKind::Text);
@@ -22,7 +22,7 @@ TestHooks::TestHooks(shell::Shell& shell, CommandQueue& commands) {
             std::lock_guard<std::mutex> lock(mutex_);
             holding_ = true;
         }
-        commands.push([this, reply] {
+        commands.push(CommandLane::Library, [this, reply] {
             std::unique_lock<std::mutex> lock(mutex_);
             released_.wait(lock, [this] { return !holding_; });
             reply.resolve(nullptr);

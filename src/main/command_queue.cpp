@@ -1,49 +1,87 @@
 #include "main/command_queue.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <utility>
 
 namespace lectaria {
 
-CommandQueue::CommandQueue() : thread_([this] { run(); }) {}
+// Owned by the queue and its thread together, so a thread let go at the end
+// never touches a destroyed queue.
+struct CommandQueue::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    std::deque<Job> jobs;
+    bool closed = false;
+    bool done = false;
+};
+
+CommandQueue::CommandQueue() : shared_(std::make_shared<Shared>()), thread_([shared = shared_] { run(shared); }) {}
 
 CommandQueue::~CommandQueue() { stop(); }
 
 void CommandQueue::push(Job job) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_) {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->closed) {
             return;
         }
-        jobs_.push_back(std::move(job));
+        shared_->jobs.push_back(std::move(job));
     }
-    wake_.notify_one();
+    shared_->wake.notify_one();
+}
+
+void CommandQueue::close() {
+    // Waiting jobs are released outside the lock.
+    std::deque<Job> dropped;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->closed = true;
+        dropped.swap(shared_->jobs);
+    }
+    shared_->wake.notify_one();
+}
+
+bool CommandQueue::stop_within(std::chrono::milliseconds limit) {
+    close();
+    if (!thread_.joinable()) {
+        return true;
+    }
+    bool ended = false;
+    {
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        ended = shared_->finished.wait_for(lock, limit, [this] { return shared_->done; });
+    }
+    if (ended) {
+        thread_.join();
+    } else {
+        thread_.detach();
+    }
+    return ended;
 }
 
 void CommandQueue::stop() {
-    {
-        // Waiting jobs are released before the running one is waited for.
-        std::deque<Job> dropped;
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        dropped.swap(jobs_);
-    }
-    wake_.notify_one();
+    close();
     if (thread_.joinable()) {
         thread_.join();
     }
 }
 
-void CommandQueue::run() {
+void CommandQueue::run(const std::shared_ptr<Shared>& shared) {
     for (;;) {
         Job job;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_) {
+            std::unique_lock<std::mutex> lock(shared->mutex);
+            shared->wake.wait(lock, [&] { return shared->closed || !shared->jobs.empty(); });
+            if (shared->closed) {
+                shared->done = true;
+                shared->finished.notify_all();
                 return;
             }
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            job = std::move(shared->jobs.front());
+            shared->jobs.pop_front();
         }
         // A job that throws loses only itself; the thread goes on with the next.
         try {

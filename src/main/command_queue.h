@@ -1,15 +1,14 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 namespace lectaria {
 
-// Runs the page's commands one at a time, in arrival order, on a thread of its
-// own, so that a long command never holds up the window.
+// Runs jobs one at a time, in arrival order, on a thread of its own, so that a
+// long job never holds up the window.
 class CommandQueue {
 public:
     using Job = std::function<void()>;
@@ -19,20 +18,23 @@ public:
     CommandQueue(const CommandQueue&) = delete;
     CommandQueue& operator=(const CommandQueue&) = delete;
 
-    // Ignored once stopped.
+    // Ignored once closed.
     void push(Job job);
 
-    // Drops the jobs that have not started, waits for the running one and ends
-    // the thread. The dropped jobs are destroyed on the calling thread.
+    // Takes no more jobs and drops those that have not started; they are
+    // destroyed on the calling thread. The running one goes on.
+    void close();
+    // Closes, then waits up to `limit` for the running job; a thread still in
+    // it then is let go, keeping what it shares with its job. Whether it ended.
+    bool stop_within(std::chrono::milliseconds limit);
+    // Closes, then waits for the running job however long it takes.
     void stop();
 
 private:
-    void run();
+    struct Shared;
+    static void run(const std::shared_ptr<Shared>& shared);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };
 

@@ -23,7 +23,12 @@ void remove_tree_quietly(const std::string& folder) {
     fs::remove_all(folder, ignored);
 }
 
-void run_through_sh_quietly(const std::string& command) { (void)run_process({{"sh", "-c", command}, {}, true, false}); }
+void run_through_sh_quietly(const std::string& command) {
+    ProcessOptions options;
+    options.argv = {"sh", "-c", command};
+    options.time_limit = std::chrono::seconds(10);
+    (void)run_process(options);
+}
 
 }  // namespace
 

@@ -1,10 +1,27 @@
 #include "platform/curl_program.h"
 
+#include <charconv>
 #include <utility>
 
 namespace lectaria {
 
 namespace {
+
+// curl's own "--max-time" and a few seconds more: a curl that overruns its own
+// limit is ended.
+std::chrono::milliseconds overall_limit(const std::vector<std::string>& arguments) {
+    using namespace std::chrono_literals;
+    constexpr auto grace = 5s;
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        int seconds = 0;
+        const std::string& value = arguments[i + 1];
+        if (arguments[i] == "--max-time" &&
+            std::from_chars(value.data(), value.data() + value.size(), seconds).ec == std::errc()) {
+            return std::chrono::seconds(seconds) + grace;
+        }
+    }
+    return 60s;
+}
 
 ProcessOptions curl_options(const std::vector<std::string>& arguments, bool with_body) {
     ProcessOptions options;
@@ -13,6 +30,7 @@ ProcessOptions curl_options(const std::vector<std::string>& arguments, bool with
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     options.pipe_stdin = with_body;
     options.discard_stderr = true;
+    options.time_limit = overall_limit(arguments);
     return options;
 }
 

@@ -1,11 +1,15 @@
 #include "platform/process.h"
 
 #include <gio/gio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <utility>
+
+#include "platform/program_end.h"
 
 namespace lectaria {
 
@@ -13,11 +17,26 @@ namespace {
 
 std::string error_text(const GError* error) { return error != nullptr ? error->message : "unknown error"; }
 
+// Runs in the child between fork and exec: a group of its own, which a kill
+// ends whole, grandchildren included.
+void lead_own_group(gpointer) { setpgid(0, 0); }
+
+// Whole numbers only: the text never depends on the locale's decimal mark.
+std::string duration_text(std::chrono::milliseconds duration) {
+    if (duration.count() % 1000 == 0) {
+        return std::to_string(duration.count() / 1000) + " seconds";
+    }
+    return std::to_string(duration.count()) + " milliseconds";
+}
+
 }  // namespace
 
 Result<Process> Process::start(const ProcessOptions& options) {
     if (options.argv.empty()) {
         return make_error("No program given");
+    }
+    if (!may_start_children()) {
+        return make_error(options.argv.front() + " was not started: the program is ending");
     }
     int flags = G_SUBPROCESS_FLAGS_NONE;
     if (options.capture_output) {
@@ -32,6 +51,7 @@ Result<Process> Process::start(const ProcessOptions& options) {
         flags |= G_SUBPROCESS_FLAGS_STDIN_PIPE;
     }
     g_autoptr(GSubprocessLauncher) launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(flags));
+    g_subprocess_launcher_set_child_setup(launcher, lead_own_group, nullptr, nullptr);
     for (const auto& [name, value] : options.environment) {
         g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
     }
@@ -46,12 +66,20 @@ Result<Process> Process::start(const ProcessOptions& options) {
     if (child == nullptr) {
         return make_error(error_text(error));
     }
-    return Process(child);
+    return Process(child, options);
 }
 
-Process::Process(GSubprocess* process) : process_(process) {
+Process::Process(GSubprocess* process, const ProcessOptions& options)
+    : process_(process),
+      live_(track_live_child(process, options.time_limit, options.outlives_program)),
+      program_(std::filesystem::path(options.argv.front()).filename().string()),
+      time_limit_(options.time_limit) {
     if (const char* id = g_subprocess_get_identifier(process)) {
         pid_ = std::atoi(id);
+    }
+    // Started by a worker just as the program began to end: the end's sweep may have missed it.
+    if (!may_start_children()) {
+        live_->end(EndedBy::ProgramEnd);
     }
     if (GInputStream* stdout_pipe = g_subprocess_get_stdout_pipe(process)) {
         output_.reset(g_data_input_stream_new(stdout_pipe));
@@ -60,12 +88,20 @@ Process::Process(GSubprocess* process) : process_(process) {
 }
 
 Process::Process(Process&& other) noexcept
-    : process_(std::move(other.process_)), output_(std::move(other.output_)), pid_(std::exchange(other.pid_, 0)) {}
+    : process_(std::move(other.process_)),
+      output_(std::move(other.output_)),
+      live_(std::move(other.live_)),
+      program_(std::move(other.program_)),
+      time_limit_(other.time_limit_),
+      pid_(std::exchange(other.pid_, 0)) {}
 
 Process& Process::operator=(Process&& other) noexcept {
     // The output stream reads the child's pipe: it goes before the child.
     output_ = std::move(other.output_);
     process_ = std::move(other.process_);
+    live_ = std::move(other.live_);
+    program_ = std::move(other.program_);
+    time_limit_ = other.time_limit_;
     pid_ = std::exchange(other.pid_, 0);
     return *this;
 }
@@ -78,7 +114,7 @@ std::optional<std::string> Process::read_line() {
         return std::nullopt;
     }
     gsize length = 0;
-    g_autofree char* line = g_data_input_stream_read_line(output_.get(), &length, nullptr, nullptr);
+    g_autofree char* line = g_data_input_stream_read_line(output_.get(), &length, live_->cancellable(), nullptr);
     if (line == nullptr) {
         return std::nullopt;
     }
@@ -201,7 +237,7 @@ Result<ProcessOutput> Process::communicate(std::string_view input) {
     g_autoptr(GError) error = nullptr;
     // A child that ends without reading all its input fails the write; its exit
     // status still tells what happened, so the outcome is the status either way.
-    g_subprocess_communicate(process_.get(), input_bytes, nullptr, &out, &err, &error);
+    g_subprocess_communicate(process_.get(), input_bytes, live_->cancellable(), &out, &err, &error);
     for (auto [bytes, into] : {std::pair{out, &result.output}, std::pair{err, &result.error}}) {
         if (bytes != nullptr) {
             gsize size = 0;
@@ -210,7 +246,19 @@ Result<ProcessOutput> Process::communicate(std::string_view input) {
         }
     }
     result.status = wait();
+    TRY(ended_in_time());
     return result;
+}
+
+Status Process::ended_in_time() const {
+    switch (live_->ended_by()) {
+        case EndedBy::TimeLimit:
+            return make_error(program_ + " did not end within " + duration_text(*time_limit_) + " and was stopped");
+        case EndedBy::ProgramEnd: return make_error(program_ + " was stopped: the program is ending");
+        case EndedBy::Nobody:
+        case EndedBy::Owner: break;
+    }
+    return {};
 }
 
 std::optional<ExitStatus> Process::wait_for(std::chrono::milliseconds timeout) {
@@ -238,8 +286,8 @@ std::optional<ExitStatus> Process::poll() {
 }
 
 void Process::kill() {
-    if (process_ != nullptr) {
-        g_subprocess_force_exit(process_.get());
+    if (live_ != nullptr) {
+        live_->end(EndedBy::Owner);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gobject_ptr.h"
+#include "platform/live_children.h"
 #include "platform/result.h"
 
 typedef struct _GSubprocess GSubprocess;
@@ -26,6 +27,12 @@ struct ProcessOptions {
     bool discard_stderr = false;
     bool separate_error = false;  // when capturing: stderr on a pipe of its own, read by communicate()
     bool inherit_output = false;  // when not capturing: the program's own streams instead of discarded ones
+    // Past this the child and everything it started are killed: reads and waits
+    // on it end, and communicate() answers an error naming the limit. None only
+    // for a server that runs until it is stopped.
+    std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
+    // Left running when the program ends (the AI engine); every other child is killed then.
+    bool outlives_program = false;
 };
 
 struct ExitStatus {
@@ -43,6 +50,8 @@ struct ProcessOutput {
 
 // A child process started from an argument list (never a shell string). GLib
 // reaps every child, so dropping a Process leaves it running but never a zombie.
+// Each child leads a process group of its own; once the program is ending, only
+// the thread that ends it starts children (see program_end.h).
 class Process {
 public:
     static Result<Process> start(const ProcessOptions& options);
@@ -66,7 +75,8 @@ public:
     void close_stdin();
     // Feeds `input` (when stdin is a pipe) while reading standard output and,
     // with separate_error, standard error to their ends, then waits; an error
-    // when reading or waiting fails.
+    // when reading or waiting fails, or when the time limit or the program's end
+    // killed the child.
     Result<ProcessOutput> communicate(std::string_view input = {});
 
     ExitStatus wait();
@@ -74,15 +84,20 @@ public:
     std::optional<ExitStatus> wait_for(std::chrono::milliseconds timeout);
     // Nothing while the child runs.
     std::optional<ExitStatus> poll();
+    // Kills the child with every process of its group.
     void kill();
     int pid() const { return pid_; }
 
 private:
-    explicit Process(GSubprocess* process);
+    Process(GSubprocess* process, const ProcessOptions& options);
     ExitStatus status() const;
+    Status ended_in_time() const;
 
     GObjectPtr<GSubprocess> process_;
     GObjectPtr<GDataInputStream> output_;
+    std::shared_ptr<LiveChild> live_;
+    std::string program_;
+    std::optional<std::chrono::milliseconds> time_limit_;
     int pid_ = 0;
 };
 

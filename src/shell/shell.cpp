@@ -134,6 +134,13 @@ void Shell::add_plugin(std::string name, PluginHandler handler) {
 
 void Shell::set_run_event_callback(RunEventCallback callback) { state_->run_event = std::move(callback); }
 
+void Shell::quit() {
+    if (state_->window != nullptr) {
+        gtk_widget_destroy(state_->window);
+    }
+    g_application_quit(G_APPLICATION(state_->application.get()));
+}
+
 int Shell::run() {
     if (g_autoptr(GdkPixbuf) icon = window_icon()) {
         gtk_window_set_default_icon(icon);

@@ -56,6 +56,9 @@ public:
 
     // Runs the event loop until the window closes; the process's exit status.
     int run();
+    // Closes the window and ends the event loop, as the window's close does.
+    // On the main thread only.
+    void quit();
 
 private:
     std::unique_ptr<ShellState> state_;

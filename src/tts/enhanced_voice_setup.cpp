@@ -41,7 +41,7 @@ void remove_voice_env(const std::string& environment) {
 
 }  // namespace
 
-bool command_line_tools_present() { return ran_to_success({"xcode-select", "-p"}); }
+bool command_line_tools_present() { return ran_to_success({"xcode-select", "-p"}, 10s); }
 
 std::uint32_t ticker_percent(double seconds) {
     const double percent = 15.0 + 70.0 * seconds / 45.0;
@@ -88,6 +88,7 @@ Status run_enhanced_voice_setup(const ShellHandle& shell) {
     ProcessOptions venv;
     venv.argv = {"python3", "-m", "venv", environment};
     venv.separate_error = true;
+    venv.time_limit = 2min;
     auto creation = Process::start(venv);
     if (!creation) {
         return make_error("python3 not found: " + creation.error().text + ". Install Xcode Command Line Tools.");
@@ -113,6 +114,7 @@ Status run_enhanced_voice_setup(const ShellHandle& shell) {
     }
     pip.argv = {*pip_program, "install", "--only-binary=:all:", "--progress-bar", "off", "piper-tts", "onnxruntime"};
     pip.separate_error = true;
+    pip.time_limit = 15min;
     auto installer = Process::start(pip);
     if (!installer) {
         return make_error("pip install failed to start: " + installer.error().text);
@@ -189,6 +191,7 @@ Result<nlohmann::json> install_command_line_tools() {
     ProcessOptions options;
     options.argv = {"xcode-select", "--install"};
     options.separate_error = true;
+    options.time_limit = 60s;
     auto child = Process::start(options);
     if (!child) {
         return make_error("Could not open the installer: " + child.error().text);

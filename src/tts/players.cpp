@@ -19,6 +19,7 @@ namespace {
 constexpr auto kPlaybackPoll = 50ms;
 constexpr auto kPausePoll = 100ms;
 constexpr auto kSynthesisPoll = 20ms;
+constexpr auto kSynthesisTimeLimit = 60s;
 
 enum class Played { Over, NotStarted, PoisonedStore };
 
@@ -41,6 +42,8 @@ Played play_and_watch(const std::string& file, const std::string& speed, const P
     ProcessOptions options;
     options.argv = {"afplay", "-r", speed, file};
     options.capture_output = false;
+    // Far beyond the longest verse at the slowest rate.
+    options.time_limit = std::chrono::minutes(10);
     auto child = Process::start(options);
     if (!child) {
         return Played::NotStarted;
@@ -77,9 +80,9 @@ Played play_and_watch(const std::string& file, const std::string& speed, const P
     }
 }
 
-// Runs the synthesis program in a process group of its own, kept in the
-// synthesis slot, where a reading that replaces this one kills it (with the
-// programs it started) before anything of its own is written.
+// Runs the synthesis program (which leads a process group of its own, as every
+// child does) in the synthesis slot, where a reading that replaces this one
+// kills it with the programs it started before anything of its own is written.
 bool run_synthesis(std::vector<std::string> argv, const PlayerLink& link) {
     int pid = 0;
     {
@@ -88,9 +91,10 @@ bool run_synthesis(std::vector<std::string> argv, const PlayerLink& link) {
             return false;
         }
         ProcessOptions options;
-        options.argv = {"setsid", "-w"};
-        options.argv.insert(options.argv.end(), argv.begin(), argv.end());
+        options.argv = std::move(argv);
         options.capture_output = false;
+        // The system voice's longest piece, or the voice server's own 30 s and a little more.
+        options.time_limit = kSynthesisTimeLimit;
         auto child = Process::start(options);
         if (!child) {
             return false;

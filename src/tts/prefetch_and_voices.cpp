@@ -77,6 +77,7 @@ json say_voices() {
     ProcessOptions options;
     options.argv = {"say", "-v", "?"};
     options.separate_error = true;
+    options.time_limit = std::chrono::seconds(10);
     std::string output;
     if (auto child = Process::start(options)) {
         if (auto finished = child->communicate()) {
@@ -123,6 +124,7 @@ Status prefetch_audio(const std::string& text, const std::optional<std::string>&
     ProcessOptions options;
     options.argv = synthesize_request("3", pieces.front(), chosen_voice(voice), chunk_file(0, "wav"));
     options.capture_output = false;
+    options.time_limit = std::chrono::seconds(35);
     auto child = Process::start(options);
     if (!child) {
         return make_error("Prefetch failed: " + child.error().text);

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "platform/process.h"
+#include "platform/program_end.h"
 #include "tts/tts_folders.h"
 #include "tts/tts_state.h"
 
@@ -32,6 +33,7 @@ void end_stray_players(StrayPlayerOutput output) {
     options.argv = {"sh", "-c", stray_player_kill_command()};
     options.capture_output = output == StrayPlayerOutput::Captured;
     options.inherit_output = output == StrayPlayerOutput::Inherited;
+    options.time_limit = std::chrono::seconds(5);
     if (auto child = Process::start(options)) {
         (void)child->communicate();
     }
@@ -49,7 +51,10 @@ void on_exit_stop_tts(const StateRegistry& states) {
 
 void shutdown_tts(TtsState& tts) {
     kill_slots(tts);
-    end_stray_players(StrayPlayerOutput::Discarded);
+    // At the program's end the exit clean-up has just ended them.
+    if (!program_is_ending()) {
+        end_stray_players(StrayPlayerOutput::Discarded);
+    }
     remove_chunk_folder();
 }
 

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "platform/curl_program.h"
 #include "platform/diagnostics.h"
 #include "platform/executable_path.h"
+#include "platform/program_end.h"
 #include "platform/tcp_probe.h"
 #include "platform/unicode_text.h"
 #include "tts/quiet_run.h"
@@ -66,7 +66,7 @@ std::string voice_server_url(const std::string& path) {
 
 bool venv_has_piper() {
     const auto python = voice_env_python();
-    return python && ran_to_success({*python, "-c", "import piper"});
+    return python && ran_to_success({*python, "-c", "import piper"}, 30s);
 }
 
 bool piper_health_strict() {
@@ -125,6 +125,7 @@ std::optional<Process> spawn_piper_server() {
     options.argv = {*python, script_text};
     options.environment = {{"TTS_PORT", std::to_string(port)}, {"MODEL_DIR", model_folder}};
     options.capture_output = false;
+    // A server: no time limit; the read-aloud clean-ups and the program's end stop it.
     auto child = Process::start(options);
     if (!child) {
         return std::nullopt;
@@ -152,7 +153,9 @@ bool start_piper_and_wait(TtsState& tts, std::chrono::steady_clock::time_point d
     // Every check counts against the one deadline: a server that accepts and
     // never answers cannot stretch the wait by its checks' time-outs.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        std::this_thread::sleep_for(500ms);
+        if (!pause_unless_ending(500ms)) {
+            return false;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() < 1) {
             return false;

@@ -1,9 +1,13 @@
+#include "ai/engine_control.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/content_fixture.h"
 #include "support/fake_engine.h"
@@ -32,7 +36,10 @@ protected:
         return program;
     }
 
-    int started_engine_pid() const { return std::stoi(testing::read_file(folder / "pid")); }
+    int started_engine_pid() const {
+        EXPECT_TRUE(testing::eventually([&] { return !testing::read_file(folder / "pid").empty(); }));
+        return std::stoi(testing::read_file(folder / "pid"));
+    }
 
     testing::ScopedVariable home_{"HOME", (folder / "home").string()};
     testing::ScopedVariable system_path_{"PATH", "/usr/bin:/bin"};
@@ -165,12 +172,30 @@ TEST_F(EngineControlTest, StartWaitsForAnEngineThatComesUp) {
 
 TEST_F(EngineControlTest, StartAnswersStartingForAnEngineThatNeverComesUp) {
     install_engine_program("exec sleep 600");
-    EXPECT_EQ(h.value("start_ollama"), json({{"status", "starting"}}));
+    std::vector<std::chrono::milliseconds> pauses;
+    const auto result = start_ollama([&](std::chrono::milliseconds pause) {
+        pauses.push_back(pause);
+        return true;
+    });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->json(), json({{"status", "starting"}}));
+    EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(50, std::chrono::milliseconds(200)));
     const int pid = started_engine_pid();
     EXPECT_TRUE(testing::process_exists(pid));
     ::kill(pid, SIGTERM);
     EXPECT_TRUE(testing::eventually([&] { return !testing::process_exists(pid); }));
     EXPECT_TRUE(testing::eventually([] { return testing::zombie_children().empty(); }));
+}
+
+// The program began to end during the start: it answers at once.
+TEST_F(EngineControlTest, StartStopsProbingWhenItsPauseIsCutShort) {
+    install_engine_program("exec sleep 600");
+    int pauses = 0;
+    const auto result = start_ollama([&](std::chrono::milliseconds) { return ++pauses < 3; });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->json(), json({{"status", "starting"}}));
+    EXPECT_EQ(pauses, 3);
+    ::kill(started_engine_pid(), SIGTERM);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ async function programWithEngine(t, script, { beforeQuit = async () => {} } = {}
   return { driver: app.driver, engine };
 }
 
-// An AI request runs on the command thread, never the window's: while the
+// An AI request runs on the engine lane, never the window's: while the
 // engine takes its time, the window paints, scrolls and answers clicks.
 test('the window stays responsive while an AI request is in flight', async (t) => {
   // The answer comes after three seconds, and not before the test opens the gate.
@@ -38,7 +38,7 @@ test('the window stays responsive while an AI request is in flight', async (t) =
         body: '{"response":"Faith is a hope for things not seen."}',
       }],
     }),
-    // A request still held would keep the program's command thread, and its exit, waiting.
+    // A request still held would keep the engine lane busy until the program ends.
     { beforeQuit: (engine) => writeFile(gate(engine.folder), '') },
   );
   const gatePath = gate(slow.folder);

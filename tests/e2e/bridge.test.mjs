@@ -103,7 +103,7 @@ test('a delivery that arrives after the page removed its listener is dropped', a
   assert.deepEqual(await received('late'), []);
 });
 
-test('commands run one at a time in arrival order while the window stays responsive', async () => {
+test('commands of one lane run one at a time in arrival order while the window stays responsive', async () => {
   await program.app.driver.executeScript(`
     const bridge = window.__LECTARIA_BRIDGE__;
     window.__order = [];
@@ -111,7 +111,7 @@ test('commands run one at a time in arrival order while the window stays respons
     bridge.invoke('plugin:test|hold').then(record('hold'));
     bridge.invoke('get_books', { volume: 'nt' }).then(record('get_books'));
     bridge.invoke('get_chapters', {}).catch(record('not found'));`);
-  // The command thread is held: the main thread still serves the page and the driver.
+  // The library lane is held: the main thread still serves the page and the driver.
   const listener = await listen('meanwhile', 'ollama-pull-progress');
   assert.equal(typeof listener, 'number');
   assert.equal(await program.app.driver.getTitle(), 'Lectaria');

@@ -136,7 +136,7 @@ test('"Continue reading" names the chapter read last, also of two read within on
     await clickByText(driver, '.chapter-nav-btn', 'Next Chapter →');
     chapter += 1;
     await waitForChapter(driver, `Alma ${chapter}`);
-    // Commands are served in arrival order: the save sent with the chapter comes first.
+    // Study commands are served in arrival order: the save sent with the chapter comes first.
     const { ok: progress } = await invoke(driver, 'get_reading_progress', {});
     const times = Object.fromEntries(progress.map((row) => [row.chapter, row.last_read]));
     if (times[chapter] === times[chapter - 1]) break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,8 @@
 
 namespace lectaria {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(CommandQueue, RunsJobsOneAtATimeInArrivalOrderOnItsOwnThread) {
     std::vector<int> order;
@@ -70,7 +73,30 @@ TEST(CommandQueue, AThrowingJobDoesNotStopTheNext) {
     CommandQueue queue;
     queue.push([] { throw std::runtime_error("boom"); });
     queue.push([&] { next_ran.set_value(); });
-    next_ran.get_future().wait();
+    ASSERT_EQ(next_ran.get_future().wait_for(10s), std::future_status::ready);
+}
+
+// The queue goes (the program ends) while a job still runs: the job goes on
+// and its thread ends later without touching the destroyed queue.
+TEST(CommandQueue, StopWithinLetsAJobThatOverrunsGoOnAlone) {
+    std::promise<void> started;
+    auto release = std::make_shared<std::promise<void>>();
+    auto finished = std::make_shared<std::promise<void>>();
+    {
+        CommandQueue queue;
+        queue.push([&started, released = release->get_future().share(), finished] {
+            started.set_value();
+            released.wait();
+            finished->set_value();
+        });
+        queue.push([] { ADD_FAILURE() << "a waiting job ran after the stop"; });
+        started.get_future().wait();
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_FALSE(queue.stop_within(100ms));
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    }
+    release->set_value();
+    EXPECT_EQ(finished->get_future().wait_for(10s), std::future_status::ready);
 }
 
 }  // namespace

@@ -5,13 +5,18 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/eventually.h"
+
+#include "platform/program_end.h"
 
 namespace lectaria {
 namespace {
@@ -151,6 +156,77 @@ TEST(Process, BoundedReadsEndAtTheirLimit) {
     const std::string long_line(5000, 'x');
     EXPECT_EQ(lines(5000), (std::vector<std::string>{"one", "t\rwo", long_line, "last"}));
     EXPECT_EQ(lines(4999), (std::vector<std::string>{"one", "t\rwo", "(too long)"}));
+}
+
+// A child that hangs, and a grandchild of it that holds its output open too.
+ProcessOptions hanging_for(std::chrono::milliseconds limit) {
+    ProcessOptions options{{"sh", "-c", "sleep 600 & echo $!; wait"}, {}, true, false};
+    options.time_limit = limit;
+    return options;
+}
+
+TEST(Process, ATimeLimitEndsTheChildWithWhatItStartedWhereverItIsWaitedFor) {
+    const std::string stopped = "sh did not end within 300 milliseconds and was stopped";
+    const std::vector<std::pair<const char*, std::function<void(Process&)>>> waits = {
+        {"communicate",
+         [&](Process& child) {
+             const auto result = child.communicate();
+             ASSERT_FALSE(result);
+             EXPECT_EQ(result.error().text, stopped);
+         }},
+        {"read_line", [](Process& child) { EXPECT_EQ(child.read_line(), std::nullopt); }},
+        {"wait", [](Process& child) { EXPECT_EQ(child.wait().signal, SIGKILL); }},
+    };
+    for (const auto& [name, wait] : waits) {
+        SCOPED_TRACE(name);
+        auto child = Process::start(hanging_for(300ms));
+        ASSERT_TRUE(child);
+        const int grandchild = std::stoi(child->read_line().value());
+        const auto started = std::chrono::steady_clock::now();
+        wait(*child);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        EXPECT_TRUE(eventually([&] { return is_zombie_or_gone(grandchild); }));
+    }
+    const auto result = run_process(hanging_for(2500ms));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().text, "sh did not end within 2500 milliseconds and was stopped");
+    // A child that ends in time is untouched by its limit.
+    ProcessOptions quick{{"sh", "-c", "echo done"}, {}, true, false};
+    quick.time_limit = 5s;
+    const auto finished = run_process(quick);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->output, "done\n");
+}
+
+// The program's end as the ending thread sees it; exits with 0 when all holds.
+[[noreturn]] void end_the_program_with_children() {
+    auto worker = Process::start(hanging_for(600s));
+    ProcessOptions engine_options{{"sleep", "600"}, {}, false, false};
+    engine_options.outlives_program = true;
+    auto engine = Process::start(engine_options);
+    const int grandchild = std::stoi(worker->read_line().value());
+    const auto asked = std::chrono::steady_clock::now();
+    std::future<bool> cut_short = std::async(std::launch::async, [] { return !pause_unless_ending(600s); });
+    std::this_thread::sleep_for(100ms);
+    announce_program_end();
+    const bool all_reaped = end_live_children(2s);
+    const bool worker_killed =
+        worker->wait().signal == SIGKILL && eventually([&] { return is_zombie_or_gone(grandchild); });
+    const bool engine_spared = !engine->poll().has_value();
+    const bool paused_cut_short = cut_short.get() && std::chrono::steady_clock::now() - asked < 10s;
+    const bool others_refused = std::async(std::launch::async, [] {
+                                    return !Process::start({{"true"}, {}, false, false});
+                                }).get();
+    const bool own_started = static_cast<bool>(run_process({{"true"}, {}, false, false}));
+    engine->kill();
+    std::exit(all_reaped && worker_killed && engine_spared && paused_cut_short && others_refused && own_started ? 0
+                                                                                                                : 1);
+}
+
+// In a process of its own: the program's end is announced once for good.
+TEST(ProcessDeathTest, TheProgramsEndKillsEveryChildButTheEngineAndStartsNoMoreButItsOwn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(end_the_program_with_children(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -38,7 +38,10 @@ nlohmann::ordered_json describe_command_table() {
                 injected.push_back(std::string(param.key));
             }
         }
-        commands.push_back({{"name", std::string(command.name)}, {"args", args}, {"injected", injected}});
+        commands.push_back({{"name", std::string(command.name)},
+                            {"args", args},
+                            {"injected", injected},
+                            {"lane", std::string(lane_name(command.lane))}});
     }
     return {{"commands", commands}};
 }

@@ -3,6 +3,10 @@
 // ({"ok": value} or {"error": text}); events arrive as {"event", "payload"}
 // lines. At the end of input it waits for a running model download to end.
 // With --describe it prints the command table as JSON instead and exits.
+// It answers one request after the other, in the order they came: answers
+// carry no request id, so a script pairs them with its requests by position.
+
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -59,6 +63,9 @@ int main(int argc, char** argv) {
         std::cout << lectaria::describe_command_table().dump(2) << '\n';
         return 0;
     }
+    // A child that ends without reading what it was given (curl) fails the
+    // write, as in the program, instead of ending the tool.
+    signal(SIGPIPE, SIG_IGN);
     lectaria::put_voice_programs_first_on_path();
     std::optional<std::string> resources;
     if (const char* folder = std::getenv("LECTARIA_RESOURCE_DIR")) {

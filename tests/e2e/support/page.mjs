@@ -108,7 +108,7 @@ export async function startProgram(t, { prepare, keepTutorial = false } = {}) {
     await pageReady(program.driver);
   };
   program.restart = async () => {
-    // The program serves commands in arrival order: once this one is answered,
+    // The program serves study commands in arrival order: once this one is answered,
     // every save the page sent before it has been made.
     await invoke(program.driver, 'get_reading_progress', {});
     const running = program.app;

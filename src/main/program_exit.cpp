@@ -1,0 +1,26 @@
+#include "main/program_exit.h"
+
+#include <chrono>
+
+#include "platform/diagnostics.h"
+#include "platform/live_children.h"
+#include "platform/program_end.h"
+#include "tts/tts_cleanup.h"
+
+namespace lectaria {
+
+using namespace std::chrono_literals;
+
+void end_program(CommandLanes& lanes, const StateRegistry& states) {
+    lanes.close();
+    // From here pauses end at once and only this thread starts children: a
+    // player whose child is killed starts no synthesis or player in its place.
+    announce_program_end();
+    end_live_children(300ms);
+    on_exit_stop_tts(states);
+    if (!lanes.stop_within(400ms)) {
+        write_diagnostic("[main] A command was still running as the program ended");
+    }
+}
+
+}  // namespace lectaria
