@@ -81,6 +81,7 @@ constexpr std::array kCommands{
     CommandSpec{"get_reading_progress", kDbOnly},
     CommandSpec{"get_setting", kGetSetting},
     CommandSpec{"set_setting", kSetSetting},
+    CommandSpec{"take_recovery_notice", kDbOnly},
     // AI assistant
     CommandSpec{"check_ollama_status", kNone},
     CommandSpec{"check_ollama_installed", kNone},
@@ -107,7 +108,7 @@ constexpr std::array kCommands{
     CommandSpec{"install_command_line_tools", kNone},
 };
 
-static_assert(kCommands.size() == 49);
+static_assert(kCommands.size() == 50);
 
 }  // namespace
 

@@ -243,19 +243,27 @@ TEST_F(RefreshSafetyTest, LeftoverUserDataIsRestoredAtTheNextStart) {
     EXPECT_FALSE(fs::exists(userdata()));
 }
 
-TEST_F(RefreshSafetyTest, UserDataThatCannotBeRestoredIsKeptAndNothingIsReplaced) {
+TEST_F(RefreshSafetyTest, DamagedUserDataIsKeptAsideAndTheRefreshGoesOn) {
     const json before = start_with_study_data();
     write_file(userdata(), std::string(5000, 'x'));
     ship(1);
     const auto lines = open();
     EXPECT_NE(lines.find("[db] WARNING: failed to restore user data: file is not a database\n"), std::string::npos)
         << lines;
-    EXPECT_NE(lines.find("[db] Update postponed: " + userdata().string() + " holds user data not yet restored\n"),
+    EXPECT_NE(lines.find("[db] lectaria.db.userdata is damaged (file is not a database), kept as " +
+                         userdata().string() + ".damaged-"),
               std::string::npos)
         << lines;
-    EXPECT_EQ(verses(working()), 7);
+    EXPECT_EQ(verses(working()), 8);
     EXPECT_EQ(user_rows(working()), before);
-    EXPECT_EQ(read_file(userdata()), std::string(5000, 'x'));
+    EXPECT_FALSE(fs::exists(userdata()));
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(data())) {
+        if (entry.path().filename().string().starts_with("lectaria.db.userdata.damaged-")) {
+            kept.push_back(read_file(entry.path()));
+        }
+    }
+    EXPECT_EQ(kept, std::vector<std::string>{std::string(5000, 'x')});
 }
 
 TEST_F(RefreshSafetyTest, ATableThatCannotBeCopiedKeepsTheOldWorkingCopy) {

@@ -20,6 +20,7 @@ import { Tutorial } from '../tutorial/Tutorial';
 import { isFullScreen, type FullScreenName } from './navigation';
 import { ToastContainer } from './toast';
 import { useAppState, type AppState } from './useAppState';
+import { useRecoveryNotice } from './useRecoveryNotice';
 
 function assertNever(screen: never): never {
   throw new Error(`No main area for the screen ${JSON.stringify(screen)}`);
@@ -136,6 +137,7 @@ function Sidebar({ app }: { app: AppState }) {
 
 export function App() {
   const app = useAppState();
+  useRecoveryNotice();
   return (
     <div class="app">
       <header class="app-header">
