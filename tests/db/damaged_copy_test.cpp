@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "db/open_database.h"
 #include "db/row_queries.h"
@@ -29,18 +28,10 @@ using nlohmann::json;
 using testing::exec_or_fail;
 using testing::integer_or_fail;
 using testing::open_or_fail;
+using testing::random_bytes;
 using testing::read_file;
 using testing::user_rows;
 using testing::write_file;
-
-std::string random_bytes(std::size_t size) {
-    std::mt19937 generator(29);
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes) {
-        byte = static_cast<char>(generator() & 0xff);
-    }
-    return bytes;
-}
 
 // The key of each user table's rows in user_rows' answer.
 const char* key_column(const std::string& table) { return table == "settings" ? "key" : "id"; }

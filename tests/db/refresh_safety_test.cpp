@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <random>
 
 #include "db/open_database.h"
 #include "platform/process.h"
@@ -26,6 +25,7 @@ using nlohmann::json;
 using testing::exec_or_fail;
 using testing::integer_or_fail;
 using testing::open_or_fail;
+using testing::random_bytes;
 using testing::read_file;
 using testing::user_rows;
 using testing::write_file;
@@ -109,15 +109,6 @@ protected:
 private:
     fs::path data_folder_ = folder / "data";
 };
-
-std::string random_bytes(std::size_t size) {
-    std::mt19937 generator(15);
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes) {
-        byte = static_cast<char>(generator() & 0xff);
-    }
-    return bytes;
-}
 
 TEST_F(RefreshSafetyTest, DamagedShippedFileNeverReplacesTheWorkingCopy) {
     const json before = start_with_study_data();
