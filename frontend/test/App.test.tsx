@@ -449,3 +449,33 @@ describe('App reading and study views', () => {
     expect(bookTitles()).toEqual(['Enos', 'Jarom', 'Alma']);
   });
 });
+
+describe('App: study data recovered at start', () => {
+  const toasts = () => [...document.querySelectorAll('.toast')].map((toast) => `${toast.className}: ${toast.textContent}`);
+
+  it('tells once what was recovered and where the damaged file is, as text', async () => {
+    const keptAs = '/home/u/.local/share/org.lectaria.Lectaria/lectaria.db.damaged-20261217-201530 <b>x</b>';
+    let notice: unknown = { kept_as: keptAs, highlights: 3, notes: 1, reading_progress: 0 };
+    await startApp({
+      take_recovery_notice: () => {
+        const answer = notice;
+        notice = null;
+        return answer;
+      },
+    });
+    expect(bridge.argsOf('take_recovery_notice')).toEqual([{}]);
+    expect(toasts()).toEqual([
+      'toast toast-error: Your study data was damaged. Recovered 3 highlights, 1 note and 0 reading-progress entries. ' +
+        `The damaged file was kept as ${keptAs}`,
+    ]);
+    expect(document.querySelector('.toast b')).toBeNull();
+  });
+
+  it('shows nothing when the program has nothing to tell or does not know the command', async () => {
+    await startApp({ take_recovery_notice: () => null });
+    expect(toasts()).toEqual([]);
+    cleanup();
+    await startApp();
+    expect(toasts()).toEqual([]);
+  });
+});

@@ -39,6 +39,7 @@ const cases: Array<[string, () => Promise<unknown>, string, Record<string, unkno
   ['set_setting', () => C.setSetting('fontSize', '20'), 'set_setting', { key: 'fontSize', value: '20' }],
   ['get_all_highlights', () => C.getAllHighlights(20, 40), 'get_all_highlights', { limit: 20, offset: 40 }],
   ['get_all_notes, defaults', () => C.getAllNotes(), 'get_all_notes', {}],
+  ['take_recovery_notice', () => C.takeRecoveryNotice(), 'take_recovery_notice', {}],
   ['list_voices', () => C.listVoices(), 'list_voices', {}],
   ['prefetch_audio, empty voice left out', () => C.prefetchAudio('In the beginning', ''), 'prefetch_audio', { text: 'In the beginning' }],
   ['prefetch_audio, voice', () => C.prefetchAudio('In the beginning', 'Samantha'), 'prefetch_audio', { text: 'In the beginning', voice: 'Samantha' }],
@@ -76,9 +77,9 @@ describe('CommandClient', () => {
   });
 
   it('wraps every command the page uses, plus the URL opener', () => {
-    expect(Object.keys(C)).toHaveLength(45);
+    expect(Object.keys(C)).toHaveLength(46);
     const covered = new Set(cases.map(([, , cmd]) => cmd));
-    expect(covered.size).toBe(45);
+    expect(covered.size).toBe(46);
   });
 
   it('passes the program error text through unchanged', async () => {

@@ -7,6 +7,7 @@ void register_study_commands(CommandRegistry& registry) {
     register_note_commands(registry);
     register_reading_progress_commands(registry);
     register_settings_commands(registry);
+    register_recovery_notice_command(registry);
 }
 
 }  // namespace lectaria

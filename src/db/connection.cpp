@@ -11,8 +11,15 @@ std::string plain_file_name(const std::string& path) {
 }
 
 Result<Connection> Connection::open(const std::string& path) {
+    return open_with_flags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+}
+
+Result<Connection> Connection::open_read_only(const std::string& path) {
+    return open_with_flags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+}
+
+Result<Connection> Connection::open_with_flags(const std::string& path, int flags) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(plain_file_name(path).c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

@@ -22,6 +22,9 @@ public:
     // Opens a file by its path as the file system gives it (bytes, any encoding).
     // The name is never read as a URI or a special name such as ":memory:".
     static Result<Connection> open(const std::string& path);
+    // The same, reading only: it never writes the file, nor moves its
+    // write-ahead log into it when closed.
+    static Result<Connection> open_read_only(const std::string& path);
 
     Connection(Connection&& other) noexcept;
     Connection& operator=(Connection&& other) noexcept;
@@ -55,6 +58,7 @@ public:
 
 private:
     explicit Connection(sqlite3* db) : db_(db) {}
+    static Result<Connection> open_with_flags(const std::string& path, int flags);
     Result<sqlite3_stmt*> compile(std::string_view sql, const char** tail);
     static void give_back(void* owner, std::string sql, sqlite3_stmt* statement);
     void close();

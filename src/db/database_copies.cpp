@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "db/durable_files.h"
+#include "db/migrations.h"
 #include "db/open_database.h"
 #include "db/row_queries.h"
 
@@ -37,6 +38,16 @@ Status check_content_database(Connection& connection) {
         return make_error("it holds no verses");
     }
     return {};
+}
+
+// In rollback-journal mode every commit is in the file itself and no log of its
+// own is left behind by the rename; opening the working copy switches it to the
+// write-ahead log. Commits need not reach the disk one by one: the whole file
+// is flushed before the rename, and a crash before that leaves only a
+// temporary file.
+Status prepare_fresh_copy(Connection& connection) {
+    TRY(connection.execute_batch("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=ON;"));
+    return run_migrations(connection);
 }
 
 Result<bool> has_schema(Connection& connection) {

@@ -10,6 +10,10 @@ namespace lectaria {
 // holds verses. Fails with what is wrong.
 Status check_content_database(Connection& connection);
 
+// Readies a fresh copy of the shipped file for the user's rows: rollback
+// journal, no flush per commit, user tables brought up to date.
+Status prepare_fresh_copy(Connection& connection);
+
 // Whether the database has any schema at all: an empty or new file has none.
 Result<bool> has_schema(Connection& connection);
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <mutex>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "db/connection.h"
+#include "db/study_data_recovery.h"
 #include "platform/poisonable_mutex.h"
 
 namespace lectaria {
@@ -26,8 +29,17 @@ public:
         return std::forward<Work>(work)(*lock);
     }
 
+    // Set while the state is made; answered once, then nothing.
+    void set_recovery(StudyDataRecovery recovery) { recovery_ = std::move(recovery); }
+    std::optional<StudyDataRecovery> take_recovery() {
+        const std::lock_guard lock(recovery_mutex_);
+        return std::exchange(recovery_, std::nullopt);
+    }
+
 private:
     PoisonableMutex<Connection> connection_;
+    std::mutex recovery_mutex_;
+    std::optional<StudyDataRecovery> recovery_;
 };
 
 }  // namespace lectaria

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -118,6 +119,20 @@ Status copy_file_contents(const fs::path& from, const fs::path& to) {
         }
         TRY(write_all(target.get(), buffer.data(), static_cast<std::size_t>(read)));
     }
+}
+
+Status link_durably(const fs::path& from, const fs::path& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return system_error_text();
+    }
+    return sync_folder(to.parent_path());
+}
+
+Status rename_durably(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return system_error_text();
+    }
+    return sync_folder(to.parent_path());
 }
 
 void remove_stale_temporaries(const fs::path& folder, const std::string& stem) {

@@ -35,6 +35,13 @@ private:
 // Copies the bytes of `from` into the existing file `to`, which is truncated first.
 Status copy_file_contents(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Gives the file `from` the second name `to` (a hard link) and flushes the
+// folder, so the name survives a power cut. Fails where `to` exists.
+Status link_durably(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Renames `from` to `to` and flushes the folder.
+Status rename_durably(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Removes what a process that ended mid-way left of its temporary files (and of
 // their SQLite journals). Only one process at a time may refresh the folder: the
 // instance lock sees to that.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "db/damaged_working_copy.h"
 #include "db/durable_files.h"
 #include "db/file_facts.h"
 #include "db/migrations.h"
@@ -37,17 +38,23 @@ std::optional<std::string> refresh_reason(const WorkingFiles& files, const std::
     return std::nullopt;
 }
 
-Result<std::unique_ptr<DatabaseState>> make_state(Connection connection) {
-    return std::make_unique<DatabaseState>(std::move(connection));
+Result<std::unique_ptr<DatabaseState>> make_state(Connection connection,
+                                                  const std::optional<StudyDataRecovery>& recovery) {
+    auto state = std::make_unique<DatabaseState>(std::move(connection));
+    if (recovery) {
+        state->set_recovery(*recovery);
+    }
+    return state;
 }
 
 // The working copy held no verses: take the shipped file once more, carrying the
 // user's tables over exactly as a refresh does.
-Result<std::unique_ptr<DatabaseState>> copy_again(const WorkingFiles& files, const AppFolders& folders) {
+Result<std::unique_ptr<DatabaseState>> copy_again(const WorkingFiles& files, const AppFolders& folders,
+                                                  const std::optional<StudyDataRecovery>& recovery) {
     if (const auto shipped = find_shipped_db(folders)) {
         TRY(refresh_working_copy(files, *shipped, "[db] Re-copied bundled DB (was empty)"));
     }
-    return make_state(TRY(open_migrated(files.working)));
+    return make_state(TRY(open_migrated(files.working)), recovery);
 }
 
 }  // namespace
@@ -69,9 +76,11 @@ Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) 
     remove_stale_temporaries(data_folder, WorkingFiles::kWorkingName);
     remove_quietly(data_folder / "lectaria.db.partial");  // the one fixed temporary name of earlier versions
     const auto shipped = find_shipped_db(folders);
+    const auto recovery = TRY(recover_damaged_working_copy(files, shipped));
 
     // Decided before a leftover restore writes to the working copy and so moves its time.
-    const auto reason = refresh_reason(files, shipped);
+    // A recovered working copy is the shipped file already.
+    const auto reason = recovery ? std::nullopt : refresh_reason(files, shipped);
     if (reason) {
         write_diagnostic(*reason);
     }
@@ -90,10 +99,10 @@ Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) 
         write_diagnostic("[db] Database opened with " + std::to_string(verses) + " verses");
         if (verses != 0) {
             TRY(run_migrations(connection));
-            return make_state(std::move(connection));
+            return make_state(std::move(connection), recovery);
         }
     }
-    return copy_again(files, folders);
+    return copy_again(files, folders, recovery);
 }
 
 }  // namespace lectaria

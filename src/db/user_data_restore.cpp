@@ -1,7 +1,6 @@
 #include "db/user_data_restore.h"
 
 #include <algorithm>
-#include <array>
 
 #include "db/row_queries.h"
 #include "platform/diagnostics.h"
@@ -9,9 +8,6 @@
 namespace lectaria {
 
 namespace {
-
-constexpr std::array<const char*, 5> kRestoredTables = {"highlights", "notes", "reading_progress", "settings",
-                                                        "translation_cache"};
 
 bool old_copy_has_table(Connection& connection, const std::string& table) {
     auto count = query_single(connection, "SELECT COUNT(*) FROM olddb.sqlite_master WHERE type='table' AND name=?1",

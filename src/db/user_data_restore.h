@@ -1,11 +1,16 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "db/connection.h"
 
 namespace lectaria {
+
+// The user's own tables, carried from one working copy to the next.
+inline constexpr std::array<const char*, 5> kRestoredTables = {"highlights", "notes", "reading_progress", "settings",
+                                                               "translation_cache"};
 
 // Copies the user tables of an older working copy into the freshly copied one,
 // keeping ids; rows the fresh copy already has win. The old copy is attached by

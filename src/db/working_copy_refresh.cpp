@@ -5,12 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "db/damaged_files.h"
 #include "db/database_copies.h"
 #include "db/durable_files.h"
 #include "db/fault_point.h"
 #include "db/file_facts.h"
-#include "db/migrations.h"
 #include "db/row_queries.h"
+#include "db/row_salvage.h"
 #include "db/user_data_restore.h"
 #include "platform/diagnostics.h"
 
@@ -147,6 +148,7 @@ private:
                 return false;
             case OldCopyKind::NoDatabase:
                 // Its bytes are kept, but never in place of a backup that holds a database.
+                TRY(move_aside_if_damaged(files_.backup));
                 if (!holds_database(files_.backup)) {
                     TRY(write_byte_copy(files_.working, files_.backup));
                 }
@@ -158,22 +160,13 @@ private:
                              " holds user data not yet restored");
             return false;
         }
+        TRY(move_aside_if_damaged(files_.backup));
         TRY(write_database_copy(*old.connection, files_.backup));
         fault_point("backup-written");
         TRY(write_database_copy(*old.connection, files_.userdata));
         fault_point("userdata-written");
         old_copy_holds_data_ = true;
         return true;
-    }
-
-    // The fresh copy is built in rollback-journal mode, so that every commit is
-    // in the file itself and no log of its own is left behind by the rename;
-    // opening the working copy switches it to the write-ahead log. Its commits
-    // need not reach the disk one by one: the whole file is flushed before the
-    // rename, and a crash before that leaves only a temporary file.
-    static Status prepare_fresh_copy(Connection& connection) {
-        TRY(connection.execute_batch("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=ON;"));
-        return run_migrations(connection);
     }
 
     Status replace_working_copy() {
@@ -192,6 +185,19 @@ private:
     TemporaryFile fresh_;
     bool old_copy_holds_data_ = false;
 };
+
+// A damaged user-data copy gives what can still be read of it and goes aside,
+// so that it neither holds up every later refresh nor is overwritten by one.
+void salvage_damaged_user_data(Connection& working, const WorkingFiles& files) {
+    const auto damage = find_damage(files.userdata);
+    if (!damage || !*damage) {
+        return;
+    }
+    const auto salvaged = salvage_user_rows(working, files.userdata);
+    write_diagnostic("[db] Recovered " + std::to_string(salvaged.rows) + " rows of the damaged " +
+                     files.userdata.string());
+    (void)move_aside_if_damaged(files.userdata);
+}
 
 }  // namespace
 
@@ -212,6 +218,7 @@ void restore_leftover_user_data(const WorkingFiles& files) {
     }
     if (auto outcome = restore_every_table(*connection, files.userdata); !outcome) {
         write_diagnostic("[db] WARNING: failed to restore user data: " + outcome.error().text);
+        salvage_damaged_user_data(*connection, files);
         return;
     }
     write_diagnostic("[db] Restored user data from prior install");

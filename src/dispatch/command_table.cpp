@@ -85,6 +85,7 @@ constexpr std::array kCommands{
     CommandSpec{"get_reading_progress", kDbOnly, kLibraryLane},
     CommandSpec{"get_setting", kGetSetting, kLibraryLane},
     CommandSpec{"set_setting", kSetSetting, kLibraryLane},
+    CommandSpec{"take_recovery_notice", kDbOnly, kLibraryLane},
     // AI assistant
     CommandSpec{"check_ollama_status", kNone, kEngineLane},
     CommandSpec{"check_ollama_installed", kNone, kEngineLane},
@@ -111,7 +112,7 @@ constexpr std::array kCommands{
     CommandSpec{"install_command_line_tools", kNone, kReadAloudLane},
 };
 
-static_assert(kCommands.size() == 49);
+static_assert(kCommands.size() == 50);
 
 }  // namespace
 

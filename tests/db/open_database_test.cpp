@@ -94,7 +94,14 @@ TEST_F(OpenDatabaseTest, WorkingCopySizeThreshold) {
                   replaced)
             << size << lines;
         if (replaced) {
-            EXPECT_EQ(fs::file_size(data() / "lectaria.db.backup"), 999u);
+            // Its bytes are kept aside.
+            std::vector<std::uintmax_t> kept;
+            for (const auto& entry : fs::directory_iterator(data())) {
+                if (entry.path().filename().string().starts_with("lectaria.db.damaged-")) {
+                    kept.push_back(fs::file_size(entry.path()));
+                }
+            }
+            EXPECT_EQ(kept, std::vector<std::uintmax_t>{999u});
         }
         fs::remove_all(data());
     }

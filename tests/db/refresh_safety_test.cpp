@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <random>
 
 #include "db/open_database.h"
 #include "platform/process.h"
@@ -26,6 +25,7 @@ using nlohmann::json;
 using testing::exec_or_fail;
 using testing::integer_or_fail;
 using testing::open_or_fail;
+using testing::random_bytes;
 using testing::read_file;
 using testing::user_rows;
 using testing::write_file;
@@ -109,15 +109,6 @@ protected:
 private:
     fs::path data_folder_ = folder / "data";
 };
-
-std::string random_bytes(std::size_t size) {
-    std::mt19937 generator(15);
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes) {
-        byte = static_cast<char>(generator() & 0xff);
-    }
-    return bytes;
-}
 
 TEST_F(RefreshSafetyTest, DamagedShippedFileNeverReplacesTheWorkingCopy) {
     const json before = start_with_study_data();
@@ -243,19 +234,27 @@ TEST_F(RefreshSafetyTest, LeftoverUserDataIsRestoredAtTheNextStart) {
     EXPECT_FALSE(fs::exists(userdata()));
 }
 
-TEST_F(RefreshSafetyTest, UserDataThatCannotBeRestoredIsKeptAndNothingIsReplaced) {
+TEST_F(RefreshSafetyTest, DamagedUserDataIsKeptAsideAndTheRefreshGoesOn) {
     const json before = start_with_study_data();
     write_file(userdata(), std::string(5000, 'x'));
     ship(1);
     const auto lines = open();
     EXPECT_NE(lines.find("[db] WARNING: failed to restore user data: file is not a database\n"), std::string::npos)
         << lines;
-    EXPECT_NE(lines.find("[db] Update postponed: " + userdata().string() + " holds user data not yet restored\n"),
+    EXPECT_NE(lines.find("[db] lectaria.db.userdata is damaged (file is not a database), kept as " +
+                         userdata().string() + ".damaged-"),
               std::string::npos)
         << lines;
-    EXPECT_EQ(verses(working()), 7);
+    EXPECT_EQ(verses(working()), 8);
     EXPECT_EQ(user_rows(working()), before);
-    EXPECT_EQ(read_file(userdata()), std::string(5000, 'x'));
+    EXPECT_FALSE(fs::exists(userdata()));
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(data())) {
+        if (entry.path().filename().string().starts_with("lectaria.db.userdata.damaged-")) {
+            kept.push_back(read_file(entry.path()));
+        }
+    }
+    EXPECT_EQ(kept, std::vector<std::string>{std::string(5000, 'x')});
 }
 
 TEST_F(RefreshSafetyTest, ATableThatCannotBeCopiedKeepsTheOldWorkingCopy) {

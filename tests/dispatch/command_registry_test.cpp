@@ -109,12 +109,12 @@ TEST_F(DispatchTest, MissingStateIsReportedByItsOwnText) {
     EXPECT_EQ(answer->error().text, "state DatabaseState is not registered (key db of command get_chapter)");
 }
 
-TEST(CommandTable, HoldsFortyNineUniqueNamesAndRejectsUnknownRegistrations) {
+TEST(CommandTable, HoldsFiftyUniqueNamesAndRejectsUnknownRegistrations) {
     std::set<std::string_view> names;
     for (const auto& spec : command_table()) {
         names.insert(spec.name);
     }
-    EXPECT_EQ(names.size(), 49u);
+    EXPECT_EQ(names.size(), 50u);
     CommandRegistry registry;
     EXPECT_THROW(registry.add("get_chapters", [](const Invocation&) -> CommandResult { return json(); }),
                  std::logic_error);

@@ -23,4 +23,7 @@ private:
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 std::string read_file(const std::filesystem::path& path);
 
+// `size` bytes of junk, the same for the same size every time.
+std::string random_bytes(std::size_t size);
+
 }  // namespace lectaria::testing

@@ -12,7 +12,9 @@ namespace {
 
 std::optional<std::string> synthesize(const std::string& text, const std::string& voice, std::size_t index,
                                       float rate) {
-    return synthesize_chunk(text, voice, index, rate, ran_to_success);
+    return synthesize_chunk(text, voice, index, rate, [](std::vector<std::string> argv) {
+        return ran_to_success(std::move(argv), std::chrono::seconds(60));
+    });
 }
 
 using nlohmann::json;

@@ -17,6 +17,7 @@ import type {
   OllamaStatus,
   ReadingProgressRecord,
   ReadingState,
+  RecoveryNotice,
   ReferenceResolution,
   StatusAnswer,
   TalkRecord,
@@ -87,6 +88,7 @@ export const CommandClient = {
     invoke<HighlightWithVerseRecord[]>('get_all_highlights', definedOnly({ limit, offset })),
   getAllNotes: (limit?: number | null, offset?: number | null) =>
     invoke<NoteWithVerseRecord[]>('get_all_notes', definedOnly({ limit, offset })),
+  takeRecoveryNotice: () => invoke<RecoveryNotice | null>('take_recovery_notice'),
 
   // Read-aloud
   listVoices: () => invoke<VoiceRecord[]>('list_voices'),

@@ -163,6 +163,14 @@ export interface EnhancedVoicesStatus {
   venv_ready: boolean;
 }
 
+/** What the program recovered at start from a damaged copy of the study data. */
+export interface RecoveryNotice {
+  kept_as: string;
+  highlights: number;
+  notes: number;
+  reading_progress: number;
+}
+
 export interface StatusAnswer {
   status: string;
 }

@@ -20,6 +20,7 @@ import { Tutorial } from '../tutorial/Tutorial';
 import { isFullScreen, type FullScreenName } from './navigation';
 import { ToastContainer } from '../shared/toast';
 import { useAppState, type AppState } from './useAppState';
+import { useRecoveryNotice } from './useRecoveryNotice';
 
 function assertNever(screen: never): never {
   throw new Error(`No main area for the screen ${JSON.stringify(screen)}`);
@@ -157,6 +158,7 @@ function HeaderToggle({ title, open, onClick, children }: HeaderToggleProps) {
 
 export function App() {
   const app = useAppState();
+  useRecoveryNotice();
   return (
     <div class="app">
       <header class="app-header">

@@ -11,11 +11,11 @@ interface Toast {
 const TOAST_LIFETIME_MS = 3000;
 
 let nextToastId = 1;
-let addToast: ((text: string, type: ToastType) => void) | null = null;
+let addToast: ((text: string, type: ToastType, lifetimeMs: number) => void) | null = null;
 
 /** Shows a short message at the bottom of the window; does nothing while no container is mounted. */
-export function showToast(text: string, type: ToastType = 'info'): void {
-  addToast?.(text, type);
+export function showToast(text: string, type: ToastType = 'info', lifetimeMs = TOAST_LIFETIME_MS): void {
+  addToast?.(text, type, lifetimeMs);
 }
 
 export function ToastContainer() {
@@ -23,13 +23,13 @@ export function ToastContainer() {
 
   useEffect(() => {
     const timers = new Set<ReturnType<typeof setTimeout>>();
-    const add = (text: string, type: ToastType) => {
+    const add = (text: string, type: ToastType, lifetimeMs: number) => {
       const id = nextToastId++;
       setToasts((current) => [...current, { id, text, type }]);
       const timer = setTimeout(() => {
         timers.delete(timer);
         setToasts((current) => current.filter((toast) => toast.id !== id));
-      }, TOAST_LIFETIME_MS);
+      }, lifetimeMs);
       timers.add(timer);
     };
     addToast = add;

@@ -15,7 +15,7 @@ const TIMEOUT_MS = 15000;
 const shippedDatabase = path.join(path.dirname(binary), 'data', 'lectaria.db');
 const screenshotFolder = path.join(path.dirname(binary), 'e2e-screenshots');
 
-const dataFolder = (sandbox) => path.join(sandbox.env.XDG_DATA_HOME, 'org.lectaria.Lectaria');
+export const dataFolder = (sandbox) => path.join(sandbox.env.XDG_DATA_HOME, 'org.lectaria.Lectaria');
 
 /**
  * Puts a copy of the shipped database, changed by the SQL text, in place as

@@ -1,0 +1,165 @@
+#include "db/damaged_files.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <ctime>
+#include <system_error>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/database_copies.h"
+#include "db/durable_files.h"
+#include "db/file_facts.h"
+#include "db/row_queries.h"
+#include "db/user_data_restore.h"
+#include "platform/diagnostics.h"
+#include "platform/private_files.h"
+
+namespace lectaria {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kDamagedCopiesKept = 3;
+
+std::string damaged_prefix(const fs::path& file) { return file.filename().string() + ".damaged-"; }
+
+bool is_companion(const std::string& name) {
+    return name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+}
+
+fs::path with_suffix(const fs::path& file, const char* suffix) { return fs::path(file.string() + suffix); }
+
+// The damaged copies of `file`, newest first: their names end in the time they were made.
+std::vector<fs::path> damaged_copies(const fs::path& file) {
+    const std::string prefix = damaged_prefix(file);
+    std::vector<fs::path> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(prefix) && !is_companion(name)) {
+            copies.push_back(it->path());
+        }
+    }
+    std::sort(copies.begin(), copies.end(), [](const fs::path& a, const fs::path& b) { return a > b; });
+    return copies;
+}
+
+// "<name>.damaged-20261217-201530", with "-2", "-3" ... after it when two are made within a second.
+fs::path unused_damaged_name(const fs::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const fs::path base = file.parent_path() / (damaged_prefix(file) + stamp);
+    fs::path name = base;
+    for (int n = 2; file_exists(name) || file_exists(with_suffix(name, "-wal")); ++n) {
+        name = with_suffix(base, ("-" + std::to_string(n)).c_str());
+    }
+    return name;
+}
+
+bool is_damage_code(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// The user tables the file holds: those a crash or a disk fault can tear, since
+// nothing else is written after the file is made.
+Result<std::vector<std::string>> user_tables(Connection& connection) {
+    std::vector<std::string> tables;
+    for (const std::string table : kRestoredTables) {
+        const auto row =
+            TRY(query_single(connection, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1",
+                             {std::string_view(table)}, {{"count", ColumnKind::Integer}}));
+        if (row["count"].get<std::int64_t>() != 0) {
+            tables.push_back(table);
+        }
+    }
+    return tables;
+}
+
+Result<std::optional<std::string>> damage_in(Connection& connection) {
+    for (const auto& table : TRY(user_tables(connection))) {
+        const auto verdict = TRY(query_single(connection, "PRAGMA quick_check(" + quote_identifier(table) + ")", {},
+                                              {{"verdict", ColumnKind::Text}}));
+        if (verdict["verdict"] != "ok") {
+            return std::optional<std::string>(verdict["verdict"].get<std::string>());
+        }
+    }
+    return std::optional<std::string>();
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> find_damage(const fs::path& file) {
+    auto connection = TRY(Connection::open_read_only(file.string()));
+    auto damage = damage_in(connection);
+    if (!damage && is_damage_code(connection.last_error_code())) {
+        return std::optional<std::string>(damage.error().text);
+    }
+    return connection.explained(std::move(damage));
+}
+
+Result<fs::path> keep_aside(const fs::path& file) {
+    std::optional<fs::path> kept;
+    for (const auto& copy : damaged_copies(file)) {
+        std::error_code error;
+        if (fs::equivalent(copy, file, error)) {
+            kept = copy;
+        }
+    }
+    if (!kept) {
+        kept = unused_damaged_name(file);
+        // A file system without hard links gets a copy of the bytes instead.
+        if (!link_durably(file, *kept)) {
+            TRY(write_byte_copy(file, *kept));
+        }
+    }
+    const fs::path wal = with_suffix(file, "-wal");
+    const fs::path kept_wal = with_suffix(*kept, "-wal");
+    if (file_exists(wal) && !file_exists(kept_wal) && !link_durably(wal, kept_wal)) {
+        TRY(write_byte_copy(wal, kept_wal));
+    }
+    restrict_to_owner(*kept);
+    restrict_to_owner(kept_wal);
+    return *kept;
+}
+
+Result<fs::path> move_aside(const fs::path& file) {
+    const fs::path kept = unused_damaged_name(file);
+    TRY(rename_durably(file, kept));
+    restrict_to_owner(kept);
+    return kept;
+}
+
+Result<bool> move_aside_if_damaged(const fs::path& file) {
+    if (!file_exists(file)) {
+        return false;
+    }
+    const auto damage = find_damage(file);
+    if (!damage || !*damage) {
+        return false;
+    }
+    const fs::path kept = TRY(move_aside(file));
+    prune_damaged_copies(file);
+    write_diagnostic("[db] " + file.filename().string() + " is damaged (" + **damage + "), kept as " + kept.string());
+    return true;
+}
+
+void prune_damaged_copies(const fs::path& file) {
+    const auto copies = damaged_copies(file);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        // A reader of the copy leaves its index of the log behind; SQLite makes it anew.
+        remove_quietly(with_suffix(copies[i], "-shm"));
+        if (i >= kDamagedCopiesKept) {
+            remove_quietly(with_suffix(copies[i], "-wal"));
+            remove_quietly(copies[i]);
+        }
+    }
+}
+
+}  // namespace lectaria
