@@ -55,7 +55,7 @@ std::string TtsSandbox::real_python() {
     return fs::exists("/usr/bin/python3") ? std::string("/usr/bin/python3") : program_path("python3");
 }
 
-fs::path TtsSandbox::fakes_folder() { return fs::path(__FILE__).parent_path() / "fakes"; }
+fs::path TtsSandbox::fakes_folder() { return fs::path(LECTARIA_SOURCE_DIR) / "tests/tts/fakes"; }
 
 TtsSandbox::TtsSandbox() {
     for (const char* name : {"HOME", "PATH", "LECTARIA_TEST_CHUNK_DIR"}) {

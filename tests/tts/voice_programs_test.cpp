@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::eventually;
 
-const fs::path kSource = fs::path(__FILE__).parent_path().parent_path().parent_path();
+const fs::path kSource = LECTARIA_SOURCE_DIR;
 const fs::path kPrograms = kSource / "tools/voice-programs";
 
 ProcessOutput run(std::vector<std::string> argv) {

@@ -52,8 +52,7 @@ TEST(TtsPorts, StartUpWithPort8095HeldStartsTheServerOn8096) {
     const auto start = sandbox.log("server-starts").front();
     EXPECT_EQ(start["TTS_PORT"], "8096");
     // The script of the source tree: the build-time place comes before the home folder's.
-    const fs::path script =
-        fs::path(__FILE__).parent_path().parent_path().parent_path() / "services/piper-tts/server.py";
+    const fs::path script = fs::path(LECTARIA_SOURCE_DIR) / "services/piper-tts/server.py";
     EXPECT_EQ(start["argv"][1], script.string());
     EXPECT_EQ(start["MODEL_DIR"], (script.parent_path() / "models").string());
     EXPECT_EQ(PIPER_PORT.load(), 8096);
