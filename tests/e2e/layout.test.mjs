@@ -3,10 +3,8 @@
 // bar, the volume tabs, the tutorial's buttons and the note editor's, measured
 // from the layout of the real page.
 import assert from 'node:assert/strict';
-import { chmod, mkdir, writeFile } from 'node:fs/promises';
-import path from 'node:path';
 import { test } from 'node:test';
-import { startFakeEngine } from './support/fake-engine.mjs';
+import { pathWithEngineInstalled, startFakeEngine } from './support/fake-engine.mjs';
 import {
   find,
   saveScreenshots,
@@ -83,12 +81,8 @@ test('while a chapter is read aloud the assistant still takes a question', async
     prepare: async (sandbox) => {
       // Each verse plays long enough for the bar to stay through the test.
       await voicePrograms({ seconds: 60 })(sandbox);
-      // The engine counts as installed and ready: the assistant shows its chat.
-      const bin = path.join(sandbox.root, 'bin');
-      await mkdir(bin);
-      await writeFile(path.join(bin, 'ollama'), '#!/bin/sh\nexit 0\n');
-      await chmod(path.join(bin, 'ollama'), 0o755);
-      sandbox.env.PATH = `${bin}:${process.env.PATH}`;
+      // The engine installed and ready: the assistant shows its chat.
+      sandbox.env.PATH = await pathWithEngineInstalled(sandbox.root);
       sandbox.env.LECTARIA_TEST_OLLAMA_PORT = String(engine.port);
     },
   });
