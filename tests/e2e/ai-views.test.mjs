@@ -1,12 +1,12 @@
 // The Scripture Assistant, the first-run set-up, My Journey and the chapter
 // translation, on the real program against our fake AI engine.
 import assert from 'node:assert/strict';
-import { chmod, mkdir, writeFile } from 'node:fs/promises';
+import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { freePort, invoke, launchApp, makeSandbox } from './support/app.mjs';
-import { startFakeEngine } from './support/fake-engine.mjs';
+import { pathWithEngineInstalled, startFakeEngine } from './support/fake-engine.mjs';
 import {
   find,
   findByText,
@@ -38,13 +38,7 @@ async function startAiProgram(t, { script, storage = {} } = {}) {
   const engine = script ? await startFakeEngine(script) : null;
   const port = engine ? engine.port : await freePort();
   const env = { LECTARIA_TEST_OLLAMA_PORT: String(port) };
-  if (engine) {
-    const bin = path.join(sandbox.root, 'bin');
-    await mkdir(bin);
-    await writeFile(path.join(bin, 'ollama'), '#!/bin/sh\nexit 0\n');
-    await chmod(path.join(bin, 'ollama'), 0o755);
-    env.PATH = `${bin}:${process.env.PATH}`;
-  }
+  if (engine) env.PATH = await pathWithEngineInstalled(sandbox.root);
   const program = { sandbox, engine };
   t.after(async () => {
     try {

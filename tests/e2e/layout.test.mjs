@@ -1,8 +1,10 @@
 // The page keeps its parts usable at the window widths users give it: the
-// reader beside the assistant, the volume tabs, the tutorial's buttons and the
-// note editor's, measured from the layout of the real page.
+// reader beside the assistant, the assistant's question field under the player
+// bar, the volume tabs, the tutorial's buttons and the note editor's, measured
+// from the layout of the real page.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { pathWithEngineInstalled, startFakeEngine } from './support/fake-engine.mjs';
 import {
   find,
   saveScreenshots,
@@ -12,6 +14,7 @@ import {
   waitFor,
   waitForChapter,
 } from './support/page.mjs';
+import { voicePrograms } from './support/voices.mjs';
 
 const HEIGHT = 800;
 
@@ -58,6 +61,44 @@ test('beside the assistant the reader keeps a readable column with every control
     assert.deepEqual([layout.outside, layout.sideways, layout.panelShown], [[], [], true], `${width} px`);
   }
   await saveScreenshots(driver, 'assistant-beside-chapter');
+});
+
+// Each of the assistant's field and send button that is not wholly in the
+// window or not the topmost element at its own centre, while the player bar is shown.
+const COVERED_INPUT = `
+  if (!document.querySelector('.tts-player')) return 'no player bar';
+  return [...document.querySelectorAll('.ai-input input, .ai-input button')].filter((control) => {
+    const box = control.getBoundingClientRect();
+    if (box.width === 0 || box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight) return true;
+    const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    return !control.contains(top);
+  }).map((control) => control.tagName);`;
+
+test('while a chapter is read aloud the assistant still takes a question', async (t) => {
+  const engine = await startFakeEngine({ '/api/tags': [{ body: JSON.stringify({ models: [{ name: 'mistral:7b' }] }) }] });
+  t.after(() => engine.stop());
+  const { driver } = await startProgram(t, {
+    prepare: async (sandbox) => {
+      // Each verse plays long enough for the bar to stay through the test.
+      await voicePrograms({ seconds: 60 })(sandbox);
+      // The engine installed and ready: the assistant shows its chat.
+      sandbox.env.PATH = await pathWithEngineInstalled(sandbox.root);
+      sandbox.env.LECTARIA_TEST_OLLAMA_PORT = String(engine.port);
+    },
+  });
+  await search(driver, 'Alma 32');
+  await waitForChapter(driver, 'Alma 32');
+  await (await find(driver, '.read-aloud-btn')).click();
+  await waitFor(driver, 'the bar playing', "return document.querySelector('.tts-player-verse')?.textContent === 'Playing'");
+  await (await find(driver, '.header-btn[title="AI Assistant"]')).click();
+  await find(driver, '.ai-input input');
+  const covered = {};
+  for (const width of [1200, 700, 520]) {
+    await setWidth(driver, width);
+    covered[width] = await driver.executeScript(COVERED_INPUT);
+  }
+  await saveScreenshots(driver, 'assistant-over-player-bar');
+  assert.deepEqual(covered, { 1200: [], 700: [], 520: [] });
 });
 
 test('every volume tab is shown in a narrow window', async (t) => {

@@ -1,7 +1,7 @@
 // Our fake AI engine (tests/fakes/fake_ollama, the same program the C++ tests
 // use) on a free loopback port, for the real program to talk to.
 import { spawn } from 'node:child_process';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -46,4 +46,17 @@ export async function startFakeEngine(script, { port = 0 } = {}) {
       await rm(folder, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * An "ollama" program that does nothing, in a folder of its own under `root`;
+ * resolves to a PATH with that folder first, on which the engine counts as
+ * installed.
+ */
+export async function pathWithEngineInstalled(root) {
+  const bin = path.join(root, 'bin');
+  await mkdir(bin);
+  await writeFile(path.join(bin, 'ollama'), '#!/bin/sh\nexit 0\n');
+  await chmod(path.join(bin, 'ollama'), 0o755);
+  return `${bin}:${process.env.PATH}`;
 }
