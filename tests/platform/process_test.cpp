@@ -14,9 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/eventually.h"
-
 #include "platform/program_end.h"
+#include "support/eventually.h"
 
 namespace lectaria {
 namespace {
