@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build and runs every test:
-# C++ unit and integration tests, the page's tests, the end-to-end suite and the fuzzer.
+# C++ unit and integration tests, the page's tests, the end-to-end suite and the fuzzer;
+# then the C++ suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,3 +9,7 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLECTARIA_T
 cmake --build build-test --parallel "$(nproc)"
 cd build-test
 ctest --output-on-failure --parallel "$(nproc)"
+cd ..
+cmake --preset asan
+cmake --build --preset asan --parallel "$(nproc)"
+ctest --preset asan --parallel "$(nproc)"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -100,6 +102,26 @@ TEST_F(IpcToolTest, TakesTheProgramsInstanceLock) {
     EXPECT_TRUE(result.answers.empty());
     EXPECT_EQ(result.stderr_text, "Lectaria is already running.\n");
     EXPECT_FALSE(fs::exists(folder / "xdg" / "org.lectaria.Lectaria" / "lectaria.db"));
+}
+
+// A curl that ends without reading a long question fails the write: the tool
+// answers an error and serves on, neither ended by SIGPIPE nor waiting forever.
+TEST_F(IpcToolTest, AnswersAnErrorWhenCurlEndsWithoutReadingAMebibyteQuestion) {
+    fs::create_directories(folder / "res" / "data");
+    testing::make_content_database(folder / "res" / "data" / "lectaria.db");
+    fs::create_directories(folder / "bin");
+    testing::write_file(folder / "bin" / "curl", "#!/bin/sh\nexit 7\n");
+    fs::permissions(folder / "bin" / "curl", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const json question = {{"cmd", "ai_query"}, {"args", {{"prompt", std::string(1 << 20, 'q')}}}};
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = run(question.dump() + "\n{\"cmd\": \"get_setting\", \"args\": {\"key\": \"theme\"}}\n",
+                            {{"PATH", (folder / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")}});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(result.exit_code, 0);
+    ASSERT_EQ(result.answers.size(), 2u);
+    EXPECT_TRUE(result.answers[0].contains("error")) << result.answers[0];
+    EXPECT_TRUE(result.answers[1].contains("ok")) << result.answers[1];
 }
 
 #ifdef LECTARIA_TEST_BUILD
