@@ -76,12 +76,7 @@ public:
 
     // Opens as the set-up hook does and answers the "[db] " lines written meanwhile.
     std::string open(Result<std::unique_ptr<DatabaseState>>* out = nullptr) {
-        AppFolders folders;
-        folders.data_folder = data().string();
-        folders.resource_folder = (folder / "res").string();
-        ::testing::internal::CaptureStderr();
-        auto state = open_database(folders);
-        std::string lines = ::testing::internal::GetCapturedStderr();
+        auto [state, lines] = testing::open_as_at_start(data(), folder / "res");
         EXPECT_TRUE(state) << (state ? "" : state.error().text) << "\n" << lines;
         if (out != nullptr) {
             *out = std::move(state);
@@ -89,19 +84,7 @@ public:
         return lines;
     }
 
-    // The shipped file newer than the working copy, with `extra` verses more.
-    void ship(int extra) {
-        fs::create_directories(shipped().parent_path());
-        testing::make_study_database(shipped());
-        auto connection = open_or_fail(shipped());
-        for (int i = 0; i < extra; ++i) {
-            exec_or_fail(connection,
-                         "INSERT INTO verses (chapter_id, volume_id, verse_number, text) VALUES (2, 1, 100, 'added')");
-        }
-        if (fs::exists(working())) {
-            fs::last_write_time(shipped(), fs::last_write_time(working()) + std::chrono::hours(1));
-        }
-    }
+    void ship(int extra) { testing::ship_study_library(shipped(), working(), extra); }
 
     // Study data over many pages of notes, a refresh (so ".backup" holds it all),
     // then one more note that only the write-ahead log holds. Answers the rows

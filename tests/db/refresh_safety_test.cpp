@@ -42,12 +42,7 @@ protected:
 
     // Opens as the set-up hook does and answers the "[db] " lines written meanwhile.
     std::string open(Result<std::unique_ptr<DatabaseState>>* out = nullptr) {
-        AppFolders folders;
-        folders.data_folder = data().string();
-        folders.resource_folder = (folder / "res").string();
-        ::testing::internal::CaptureStderr();
-        auto state = open_database(folders);
-        std::string lines = ::testing::internal::GetCapturedStderr();
+        auto [state, lines] = testing::open_as_at_start(data(), folder / "res");
         if (out != nullptr) {
             *out = std::move(state);
         } else {
@@ -58,17 +53,7 @@ protected:
 
     // The study library with `extra` verses more than the last one, so each
     // version of the shipped file can be told apart; newer than the working copy.
-    void ship(int extra) {
-        fs::create_directories(shipped().parent_path());
-        testing::make_study_database(shipped());
-        auto connection = open_or_fail(shipped());
-        for (int i = 0; i < extra; ++i) {
-            exec_or_fail(connection,
-                         "INSERT INTO verses (chapter_id, volume_id, verse_number, text) VALUES "
-                         "(2, 1, 100, 'added')");
-        }
-        make_shipped_newer();
-    }
+    void ship(int extra) { testing::ship_study_library(shipped(), working(), extra); }
 
     void make_shipped_newer() {
         if (fs::exists(working())) {
