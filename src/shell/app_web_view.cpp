@@ -8,24 +8,34 @@
 #include "shell/asset_scheme.h"
 #include "shell/page_bridge.h"
 #include "shell/shell.h"
+#include "shell/test_record.h"
 
 namespace lectaria::shell {
 
 namespace {
 
+const char* requested_uri(WebKitPolicyDecision* decision) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+}
+
+void refuse(WebKitPolicyDecision* decision) {
+    // A refusal leaves the window as it was: tests await this record instead.
+    append_test_record("LECTARIA_TEST_REFUSED_NAVIGATIONS", requested_uri(decision));
+    webkit_policy_decision_ignore(decision);
+}
+
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
     switch (type) {
-        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-            WebKitNavigationAction* action =
-                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-            if (is_app_page(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+            if (is_app_page(requested_uri(decision))) {
                 webkit_policy_decision_use(decision);
             } else {
-                webkit_policy_decision_ignore(decision);
+                refuse(decision);
             }
             return TRUE;
-        }
-        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: webkit_policy_decision_ignore(decision); return TRUE;
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: refuse(decision); return TRUE;
         default: return FALSE;
     }
 }

@@ -7,25 +7,18 @@
 #include "shell/open_scope.h"
 #include "shell/page_bridge.h"
 #include "shell/plugin_arguments.h"
-
-#ifdef LECTARIA_TEST_BUILD
-#include <cstdlib>
-#include <fstream>
-#endif
+#include "shell/test_record.h"
 
 namespace lectaria::shell {
 
 namespace {
 
 void launch_default_browser(const std::string& address, const Reply& reply) {
-#ifdef LECTARIA_TEST_BUILD
     // Tests record the hand-over instead of starting a browser.
-    if (const char* record = std::getenv("LECTARIA_TEST_OPENED_URLS")) {
-        std::ofstream(record, std::ios::app) << address << '\n';
+    if (append_test_record("LECTARIA_TEST_OPENED_URLS", address)) {
         reply.resolve(nullptr);
         return;
     }
-#endif
     g_app_info_launch_default_for_uri_async(
         address.c_str(), nullptr, nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {

@@ -30,6 +30,7 @@ export async function makeSandbox() {
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(root, 'no-session-bus')}`,
     NO_AT_BRIDGE: '1',
     LECTARIA_TEST_OPENED_URLS: path.join(root, 'opened-urls'),
+    LECTARIA_TEST_REFUSED_NAVIGATIONS: path.join(root, 'refused-navigations'),
   };
   return { root, env, remove: () => rm(root, { recursive: true, force: true }) };
 }
