@@ -22,7 +22,8 @@ const char* requested_uri(WebKitPolicyDecision* decision) {
 
 void refuse(WebKitPolicyDecision* decision) {
     // A refusal leaves the window as it was: tests await this record instead.
-    append_test_record("LECTARIA_TEST_REFUSED_NAVIGATIONS", requested_uri(decision));
+    const char* uri = requested_uri(decision);
+    append_test_record("LECTARIA_TEST_REFUSED_NAVIGATIONS", uri != nullptr ? uri : "");
     webkit_policy_decision_ignore(decision);
 }
 
