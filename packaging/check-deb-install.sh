@@ -26,6 +26,13 @@ if in_root ldd /usr/bin/lectaria | grep 'not found'; then
   echo "missing libraries" >&2
   exit 1
 fi
+# A path of the machine that built it would mean nothing here, except to
+# whoever makes a folder by that name.
+source_tree=$(cd "$(dirname "$0")/.." && pwd)
+if grep -qF "$source_tree" "$root/usr/bin/lectaria"; then
+  echo "the packaged program names the source tree $source_tree" >&2
+  exit 1
+fi
 
 # Start it the way a desktop does: the Exec line of the installed entry.
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb xauth >/dev/null 2>&1

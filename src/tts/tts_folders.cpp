@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/unicode_text.h"
+#include "tts/file_trust.h"
 #include "tts/voice_programs.h"
 
 namespace lectaria {
@@ -55,18 +56,8 @@ bool is_trusted_folder(const std::string& given) {
     }
     const std::string path = resolved.get();
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !is_own_real_folder(info) || (info.st_mode & 022) != 0) {
-        return false;
-    }
-    for (fs::path parent = fs::path(path).parent_path(); parent != parent.root_path(); parent = parent.parent_path()) {
-        struct stat above {};
-        if (lstat(parent.c_str(), &above) != 0 || !S_ISDIR(above.st_mode) ||
-            (above.st_uid != 0 && above.st_uid != geteuid()) ||
-            ((above.st_mode & S_ISVTX) == 0 && (above.st_mode & 022) != 0)) {
-            return false;
-        }
-    }
-    return true;
+    return lstat(path.c_str(), &info) == 0 && is_own_real_folder(info) && !others_can_write(info) &&
+           !first_open_folder_above(path);
 }
 
 std::optional<std::string> private_runtime_folder() {
@@ -99,7 +90,7 @@ std::optional<std::string> trusted_voice_env_program(const std::string& name) {
     const std::string bin = *home + "/.lectaria/piper-env/bin";
     for (const std::string& folder : {*home + "/.lectaria", *home + "/.lectaria/piper-env", bin}) {
         struct stat info {};
-        if (lstat(folder.c_str(), &info) != 0 || !is_own_real_folder(info) || (info.st_mode & 022) != 0) {
+        if (lstat(folder.c_str(), &info) != 0 || !is_own_real_folder(info) || others_can_write(info)) {
             return std::nullopt;
         }
     }
@@ -107,8 +98,8 @@ std::optional<std::string> trusted_voice_env_program(const std::string& name) {
     // names must belong to this user or to root and be writable by nobody else.
     const std::string program = bin + "/" + name;
     struct stat target {};
-    if (stat(program.c_str(), &target) != 0 || !S_ISREG(target.st_mode) ||
-        (target.st_uid != 0 && target.st_uid != geteuid()) || (target.st_mode & 022) != 0) {
+    if (stat(program.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || !belongs_to_user_or_root(target) ||
+        others_can_write(target)) {
         return std::nullopt;
     }
     return program;
@@ -166,7 +157,7 @@ Status prepare_chunk_folder() {
     if (info.st_uid != geteuid()) {
         return make_error(unusable(folder, "it belongs to another user."));
     }
-    if ((info.st_mode & 022) != 0) {
+    if (others_can_write(info)) {
         return make_error(unusable(folder, "other users can write to it."));
     }
     if ((info.st_mode & 07777) != 0700) {

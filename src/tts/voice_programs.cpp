@@ -42,19 +42,24 @@ bool reads_test_settings() {
 
 std::optional<std::string> test_chunk_folder() { return test_setting("LECTARIA_TEST_CHUNK_DIR"); }
 
+std::optional<std::string> test_server_script() { return test_setting("LECTARIA_TEST_SERVER_SCRIPT"); }
+
 std::optional<std::string> voice_programs_folder() {
     if (auto fakes = test_setting("LECTARIA_TEST_VOICE_PROGRAMS")) {
         return fakes;
     }
-    if (const auto executable = executable_path()) {
-        const fs::path installed =
-            (fs::path(*executable).parent_path() / LECTARIA_VOICE_PROGRAMS_FROM_BINDIR).lexically_normal();
-        if (is_folder(installed)) {
-            return installed.string();
-        }
+    const auto executable = executable_path();
+    if (!executable) {
+        return std::nullopt;
     }
-    if (is_folder(LECTARIA_VOICE_PROGRAMS_BUILD_DIR)) {
-        return std::string(LECTARIA_VOICE_PROGRAMS_BUILD_DIR);
+    // Under the install prefix's libexec folder, or beside the program in its
+    // build tree: never a path of the machine that built it.
+    const fs::path folder = fs::path(*executable).parent_path();
+    for (const fs::path& programs :
+         {(folder / LECTARIA_VOICE_PROGRAMS_FROM_BINDIR).lexically_normal(), folder / "voice-programs"}) {
+        if (is_folder(programs)) {
+            return programs.string();
+        }
     }
     return std::nullopt;
 }

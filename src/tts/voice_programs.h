@@ -16,8 +16,10 @@ std::optional<std::string> voice_programs_folder();
 
 // Test builds only: LECTARIA_TEST_VOICE_PROGRAMS names a folder of fakes that
 // takes the private folder's place, LECTARIA_TEST_CHUNK_DIR moves the chunk
-// folder, so tests never meet another run's players or files.
+// folder, so tests never meet another run's players or files;
+// LECTARIA_TEST_SERVER_SCRIPT adds a place for the voice server script.
 bool reads_test_settings();
 std::optional<std::string> test_chunk_folder();
+std::optional<std::string> test_server_script();
 
 }  // namespace lectaria

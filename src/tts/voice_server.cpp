@@ -7,12 +7,12 @@
 
 #include "platform/curl_program.h"
 #include "platform/diagnostics.h"
-#include "platform/executable_path.h"
 #include "platform/program_end.h"
 #include "platform/tcp_probe.h"
 #include "platform/unicode_text.h"
 #include "tts/quiet_run.h"
 #include "tts/tts_folders.h"
+#include "tts/voice_server_script.h"
 
 namespace lectaria {
 
@@ -78,37 +78,11 @@ bool piper_server_running(int max_seconds) {
     return health_answers(voice_server_url("/health"), max_seconds);
 }
 
-std::vector<std::string> server_script_candidates() {
-    std::vector<std::string> candidates;
-    const auto executable = executable_path();
-    const fs::path folder = executable ? fs::path(*executable).parent_path() : fs::path();
-    if (!folder.empty()) {
-        candidates.push_back((folder / "../Resources" / "_up_/_up_/services/piper-tts/server.py").string());
-        candidates.push_back((folder / "piper/server.py").string());
-        candidates.push_back((folder / "services/piper-tts/server.py").string());
-    }
-    candidates.push_back(LECTARIA_SOURCE_SERVER_SCRIPT);
-    if (const auto home = usable_home()) {
-        candidates.push_back(*home + "/.lectaria/piper/server.py");
-    }
-    // Where `cmake --install` puts it, so an installed program finds its own.
-    if (!folder.empty()) {
-        candidates.push_back((folder / LECTARIA_SERVER_SCRIPT_FROM_BINDIR).lexically_normal().string());
-    }
-    return candidates;
-}
-
 std::optional<Process> spawn_piper_server() {
     // Only the environment's own interpreter, by absolute path under the
     // user's own home: never a "python3" that happens to lie in the working folder.
     const auto python = voice_env_python();
-    std::optional<fs::path> script;
-    for (const std::string& candidate : server_script_candidates()) {
-        if (something_at(candidate)) {
-            script = candidate;
-            break;
-        }
-    }
+    const auto script = find_server_script();
     if (!script || !python) {
         write_diagnostic("[tts] Piper server.py not found or python missing");
         return std::nullopt;

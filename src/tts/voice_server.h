@@ -28,8 +28,6 @@ bool piper_health_strict();
 // like the strict check) within the time-out.
 bool piper_server_running(int max_seconds = 2);
 
-// Where "server.py" is looked for, in order.
-std::vector<std::string> server_script_candidates();
 // Starts the voice server with the environment's interpreter on a free port;
 // may change PIPER_PORT. Nothing when it cannot be started.
 std::optional<Process> spawn_piper_server();

@@ -2,10 +2,11 @@
 // temporary prefix, then that copy starts on an empty data folder.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
-import { access, mkdtemp, rm, stat } from 'node:fs/promises';
+import { access, mkdtemp, readFile, realpath, rm, stat } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { By, until } from 'selenium-webdriver';
 import { binary, invoke, launchApp, makeSandbox } from './support/app.mjs';
@@ -13,12 +14,14 @@ import { x11Windows } from './support/x11.mjs';
 
 const run = promisify(execFile);
 const buildFolder = path.dirname(binary);
+const sourceFolder = fileURLToPath(new URL('../..', import.meta.url));
 let prefix;
 let installed;
 
 before(async () => {
   prefix = await mkdtemp(path.join(os.tmpdir(), 'lectaria-install-'));
-  await run('cmake', ['--install', buildFolder, '--prefix', prefix]);
+  // Stripped, as the Debian package is.
+  await run('cmake', ['--install', buildFolder, '--prefix', prefix, '--strip']);
   installed = path.join(prefix, 'bin', 'lectaria');
 });
 
@@ -47,6 +50,17 @@ test('the install puts every file in its XDG place', async () => {
     'libexec/lectaria/voice-programs/xcode-select',
   ]) {
     assert.ok(await exists(path.join(prefix, file)), file);
+  }
+});
+
+// A path of the machine that built it means nothing on a user's machine,
+// except to whoever makes a folder by that name there.
+test('the installed program holds no path of the source or build tree', async () => {
+  const program = await readFile(installed);
+  const folders = [sourceFolder, await realpath(sourceFolder), path.resolve(buildFolder), await realpath(buildFolder)];
+  for (const folder of new Set(folders)) {
+    const bare = folder.replace(/\/+$/, '');
+    assert.equal(program.indexOf(Buffer.from(bare)), -1, `the installed program names ${bare}`);
   }
 });
 

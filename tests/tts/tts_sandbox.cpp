@@ -57,7 +57,7 @@ std::string TtsSandbox::real_python() {
 fs::path TtsSandbox::fakes_folder() { return fs::path(LECTARIA_SOURCE_DIR) / "tests/tts/fakes"; }
 
 TtsSandbox::TtsSandbox() {
-    for (const char* name : {"HOME", "PATH", "LECTARIA_TEST_CHUNK_DIR"}) {
+    for (const char* name : {"HOME", "PATH", "LECTARIA_TEST_CHUNK_DIR", "LECTARIA_TEST_SERVER_SCRIPT"}) {
         const char* value = std::getenv(name);
         saved_environment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
@@ -74,6 +74,9 @@ TtsSandbox::TtsSandbox() {
     g_setenv("HOME", home().c_str(), TRUE);
     g_setenv("PATH", (bin().string() + ":" + std::getenv("PATH")).c_str(), TRUE);
     g_setenv("LECTARIA_TEST_CHUNK_DIR", chunks().c_str(), TRUE);
+    fs::create_directories(server_script().parent_path());
+    write_file(server_script(), "# The voice server script; the fake interpreter never reads it.\n");
+    g_setenv("LECTARIA_TEST_SERVER_SCRIPT", server_script().c_str(), TRUE);
 
     // A bound socket that never listens: connections to its port are refused.
     closed_socket_ = socket(AF_INET, SOCK_STREAM, 0);

@@ -16,9 +16,10 @@
 
 namespace lectaria::testing {
 
-// A home folder, a chunk folder and a folder of fake programs first on PATH,
-// for one test: "say", "afplay", "curl" (recording, then the real one),
-// "pkill", "xcode-select" and "python3" (venv creation). Each fake records its
+// A home folder, a chunk folder, a voice server script in the test build's own
+// place and a folder of fake programs first on PATH, for one test: "say",
+// "afplay", "curl" (recording, then the real one), "pkill", "xcode-select" and
+// "python3" (venv creation). Each fake records its
 // arguments as JSON lines in <root>/<name>.log; control files in the root steer
 // them (see tests/tts/fakes). PIPER_PORT points at a port where nothing listens.
 class TtsSandbox {
@@ -32,6 +33,7 @@ public:
     std::filesystem::path home() const { return root() / "home"; }
     std::filesystem::path chunks() const { return root() / "chunks"; }
     std::filesystem::path bin() const { return root() / "bin"; }
+    std::filesystem::path server_script() const { return root() / "voice-server/server.py"; }
 
     void control(const std::string& name, const std::string& text = "") const;
     // The JSON lines a fake recorded.

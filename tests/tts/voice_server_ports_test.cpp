@@ -59,8 +59,8 @@ TEST(TtsPorts, StartUpWithPort8095HeldStartsTheServerOn8096) {
     ASSERT_TRUE(eventually([&] { return !sandbox.log("server-starts").empty(); }));
     const auto start = sandbox.log("server-starts").front();
     EXPECT_EQ(start["TTS_PORT"], "8096");
-    // The script of the source tree: the build-time place comes before the home folder's.
-    const fs::path script = fs::path(LECTARIA_SOURCE_DIR) / "services/piper-tts/server.py";
+    // The test build's own place comes before the home folder's.
+    const fs::path script = sandbox.server_script();
     EXPECT_EQ(start["argv"][1], script.string());
     EXPECT_EQ(start["MODEL_DIR"], (script.parent_path() / "models").string());
     EXPECT_EQ(PIPER_PORT.load(), 8096);
@@ -69,6 +69,34 @@ TEST(TtsPorts, StartUpWithPort8095HeldStartsTheServerOn8096) {
               std::string::npos);
     // Later loose checks ask port 8096, where the started server answers.
     EXPECT_TRUE(eventually([] { return piper_server_running(); }));
+}
+
+// A script another user owns, where the program would look first, is never
+// run: the server starts from the next place, the home folder's.
+TEST(TtsPorts, AScriptOfAnotherUserIsNeverRun) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "planting a file of another user needs root";
+    }
+    TtsSandbox sandbox;
+    sandbox.make_voice_env(true);
+    ASSERT_EQ(chown(sandbox.server_script().c_str(), 65534, 0), 0);
+    const fs::path home_script = sandbox.home() / ".lectaria/piper/server.py";
+    fs::create_directories(home_script.parent_path());
+    testing::write_file(home_script, "# the user's own\n");
+    ::testing::internal::CaptureStderr();
+    auto server = spawn_piper_server();
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(server);
+    EXPECT_NE(diagnostics.find("[tts] Not running the voice server script " + sandbox.server_script().string() +
+                               ": it belongs to another user.\n"),
+              std::string::npos)
+        << diagnostics;
+    ASSERT_TRUE(eventually([&] { return !sandbox.log("server-starts").empty(); }));
+    const auto start = sandbox.log("server-starts").front();
+    EXPECT_EQ(start["argv"][1], home_script.string());
+    EXPECT_EQ(start["MODEL_DIR"], (home_script.parent_path() / "models").string());
+    server->kill();
+    server->wait();
 }
 
 TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOn8095) {
