@@ -15,7 +15,7 @@ using testing::eventually;
 using testing::TtsSandbox;
 
 Process sleeper() {
-    auto child = Process::start({{"sleep", "600"}, {}, false, false});
+    auto child = Process::start({.argv = {"sleep", "600"}, .capture_output = false});
     EXPECT_TRUE(child);
     return std::move(*child);
 }

@@ -60,7 +60,7 @@ TEST(TtsPrefetch, WithoutServerOrTextNothingIsWrittenAndARunningRequestIsKilled)
     EXPECT_FALSE(fs::exists(sandbox.chunks()));
     EXPECT_FALSE(is_prefetch_ready());
 
-    auto sleeper = Process::start({{"sleep", "600"}, {}, false, false});
+    auto sleeper = Process::start({.argv = {"sleep", "600"}, .capture_output = false});
     ASSERT_TRUE(sleeper);
     const int pid = sleeper->pid();
     ASSERT_TRUE(store_in_slot(tts.prefetch_process, std::move(*sleeper)));

@@ -223,7 +223,7 @@ TEST_F(TtsReading, ADecimalCommaLocalePlaysEveryVerse) {
     const fs::path locales = sandbox_.root() / "locales";
     fs::create_directories(locales);
     const auto made =
-        run_process({{"localedef", "-i", "de_DE", "-f", "UTF-8", (locales / "de_DE.UTF-8").string()}, {}, true, false});
+        run_process({.argv = {"localedef", "-i", "de_DE", "-f", "UTF-8", (locales / "de_DE.UTF-8").string()}});
     ASSERT_TRUE(made && fs::exists(locales / "de_DE.UTF-8")) << (made ? made->output : made.error().text);
     g_setenv("LOCPATH", locales.c_str(), TRUE);
     g_setenv("LC_ALL", "de_DE.UTF-8", TRUE);

@@ -159,7 +159,7 @@ std::vector<nlohmann::json> RecordingSink::payloads(const std::string& event) co
 
 std::vector<int> processes_matching(const std::string& text) {
     std::vector<int> found;
-    auto result = run_process({{"pgrep", "-f", "--", text}, {}, true, false});
+    auto result = run_process({.argv = {"pgrep", "-f", "--", text}});
     if (result) {
         std::istringstream lines(result->output);
         for (int pid = 0; lines >> pid;) {
@@ -198,11 +198,9 @@ std::vector<int> own_children() {
 FakeVoiceServer::FakeVoiceServer(ServerSettings environment)
     : process_([&] {
           environment.emplace("TTS_PORT", "0");
-          auto started =
-              Process::start({{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
-                              environment,
-                              true,
-                              false});
+          auto started = Process::start(
+              {.argv = {TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
+               .environment = environment});
           if (!started) {
               throw std::runtime_error(started.error().text);
           }

@@ -76,10 +76,8 @@ TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOn8095) {
     ASSERT_FALSE(tcp_probe_loopback(8095, 300ms)) << "port 8095 is in use on this machine";
     sandbox.make_voice_env(true);
     auto server =
-        Process::start({{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
-                        {{"TTS_PORT", "8095"}},
-                        true,
-                        false});
+        Process::start({.argv = {TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
+                        .environment = {{"TTS_PORT", "8095"}}});
     ASSERT_TRUE(server);
     ASSERT_EQ(server->read_line(), "port 8095");
     EXPECT_TRUE(piper_health_strict());
@@ -103,11 +101,9 @@ TEST(TtsPorts, HealthChecksNeedTheEngineNamedPiper) {
         bool strict;
     } cases[] = {{R"({"engine": "piper"})", true}, {R"({"voice": "piper"})", false}, {R"({"engine": "other"})", false}};
     for (const auto& c : cases) {
-        auto server =
-            Process::start({{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
-                            {{"TTS_PORT", "8095"}, {"FAKE_HEALTH_BODY", c.body}},
-                            true,
-                            false});
+        auto server = Process::start(
+            {.argv = {TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
+             .environment = {{"TTS_PORT", "8095"}, {"FAKE_HEALTH_BODY", c.body}}});
         ASSERT_TRUE(server);
         ASSERT_EQ(server->read_line(), "port 8095");
         PIPER_PORT = 8095;
@@ -238,7 +234,8 @@ TEST(TtsPorts, TheVoiceEnvironmentIsUsedOnlyFromAHomeClosedToOthers) {
         restore();
         g_unsetenv("HOME");
         TtsState tts;
-        const auto setup = setup_enhanced_voices(tts, ShellHandle(std::make_shared<testing::RecordingSink>()));
+        const auto setup =
+            setup_enhanced_voices(tts, ShellHandle(std::make_shared<testing::RecordingSink>()));
         ASSERT_FALSE(setup);
         EXPECT_EQ(setup.error().text,
                   "Enhanced voices need a home folder of your own (HOME is not set, or other users can write to "
