@@ -37,13 +37,8 @@ bool valid_model_name(const std::string& name) {
     if (name.size() > 64) {
         return false;
     }
-    for (std::size_t offset = 0; offset < name.size();) {
-        const char32_t c = next_code_point(name, offset);
-        if (!is_letter_or_digit(c) && c != U':' && c != U'.' && c != U'-' && c != U'_') {
-            return false;
-        }
-    }
-    return true;
+    return every_code_point(
+        name, [](char32_t c) { return is_letter_or_digit(c) || c == U':' || c == U'.' || c == U'-' || c == U'_'; });
 }
 
 void emit(const ShellHandle& shell, const json& payload) { shell.emit(kPullProgressEvent, payload); }
