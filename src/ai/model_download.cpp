@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstddef>
 #include <system_error>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -95,7 +94,7 @@ void run_model_pull(const std::string& model, const ShellHandle& shell) {
 
 }  // namespace
 
-void start_download_thread(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+void start_download_thread(std::function<void()> work) { start_detached_thread(std::move(work), WhenNoThread::Throws); }
 
 CommandResult pull_ollama_model(const std::string& model, const ShellHandle& shell, const ThreadStarter& start_thread) {
     if (!valid_model_name(model)) {

@@ -5,12 +5,12 @@
 
 #include "dispatch/command_registry.h"
 #include "dispatch/shell_handle.h"
+#include "platform/thread_start.h"
 
 namespace lectaria {
 
 // Runs `work` on a thread nobody waits for; throws std::system_error when no
 // thread can be started.
-using ThreadStarter = std::function<void(std::function<void()> work)>;
 void start_download_thread(std::function<void()> work);
 
 // Accepts a model name and starts its download on a background thread, which

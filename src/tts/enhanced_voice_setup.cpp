@@ -11,8 +11,8 @@
 
 #include "platform/diagnostics.h"
 #include "platform/process.h"
+#include "platform/thread_start.h"
 #include "platform/unicode_text.h"
-#include "tts/background_thread.h"
 #include "tts/quiet_run.h"
 #include "tts/tts_folders.h"
 #include "tts/voice_server.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tts/background_thread.h"
+#include "platform/thread_start.h"
 #include "tts/chunking.h"
 #include "tts/players.h"
 #include "tts/synthesis.h"

@@ -1,7 +1,7 @@
 #include "tts/tts_startup.h"
 
 #include "platform/diagnostics.h"
-#include "tts/background_thread.h"
+#include "platform/thread_start.h"
 #include "tts/tts_state.h"
 #include "tts/voice_server.h"
 
