@@ -54,11 +54,16 @@ std::uint32_t ticker_percent(double seconds) {
     return static_cast<std::uint32_t>(percent);
 }
 
-void run_setup_progress_ticker(const ShellHandle& shell) {
-    const auto started = std::chrono::steady_clock::now();
+TickerClock real_ticker_clock() {
+    return {[](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
+            std::chrono::steady_clock::now};
+}
+
+void run_setup_progress_ticker(const ShellHandle& shell, const TickerClock& clock) {
+    const auto started = clock.now();
     for (;;) {
-        std::this_thread::sleep_for(3s);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        clock.pause(3s);
+        const double seconds = std::chrono::duration<double>(clock.now() - started).count();
         if (seconds > 45.0) {
             return;
         }
@@ -66,7 +71,7 @@ void run_setup_progress_ticker(const ShellHandle& shell) {
     }
 }
 
-Status run_enhanced_voice_setup(const ShellHandle& shell) {
+Status run_enhanced_voice_setup(const ShellHandle& shell, const TickerClock& clock) {
     const auto home = usable_home();
     if (!home) {
         return make_error(kNoHomeText);
@@ -119,7 +124,7 @@ Status run_enhanced_voice_setup(const ShellHandle& shell) {
     if (!installer) {
         return make_error("pip install failed to start: " + installer.error().text);
     }
-    std::thread ticker = start_thread([shell] { run_setup_progress_ticker(shell); });
+    std::thread ticker = start_thread([shell, clock] { run_setup_progress_ticker(shell, clock); });
     const auto installed = installer->communicate();
     if (!installed) {
         ticker.detach();
@@ -138,7 +143,7 @@ Status run_enhanced_voice_setup(const ShellHandle& shell) {
     return {};
 }
 
-Result<nlohmann::json> setup_enhanced_voices(TtsState& tts, const ShellHandle& shell) {
+Result<nlohmann::json> setup_enhanced_voices(TtsState& tts, const ShellHandle& shell, const TickerClock& clock) {
     const nlohmann::json setting_up = {{"status", "setting_up"}};
     // A second set-up must never work on the environment folder beside the first.
     if (tts.setup_running->load()) {
@@ -160,8 +165,8 @@ Result<nlohmann::json> setup_enhanced_voices(TtsState& tts, const ShellHandle& s
         return setting_up;
     }
     start_detached_thread(
-        [shell, server = tts.server_process, starting = tts.server_start, running = tts.setup_running] {
-            if (const Status outcome = run_enhanced_voice_setup(shell); outcome) {
+        [shell, clock, server = tts.server_process, starting = tts.server_start, running = tts.setup_running] {
+            if (const Status outcome = run_enhanced_voice_setup(shell, clock); outcome) {
                 start_server_into_slot(*server, *starting);
             } else {
                 write_diagnostic("[tts] enhanced-voices setup failed: " + outcome.error().text);

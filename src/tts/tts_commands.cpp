@@ -43,7 +43,7 @@ void register_tts_commands(CommandRegistry& registry) {
     registry.add("tts_status", [](const Invocation&) { return CommandResult(tts_status()); });
     registry.add("enhanced_voices_status", [](const Invocation&) { return CommandResult(enhanced_voices_status()); });
     registry.add("setup_enhanced_voices",
-                 [](const Invocation& in) { return setup_enhanced_voices(*in.tts(), in.app()); });
+                 [](const Invocation& in) { return setup_enhanced_voices(*in.tts(), in.app(), real_ticker_clock()); });
     registry.add("install_command_line_tools", [](const Invocation&) { return install_command_line_tools(); });
 }
 

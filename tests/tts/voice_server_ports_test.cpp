@@ -235,7 +235,7 @@ TEST(TtsPorts, TheVoiceEnvironmentIsUsedOnlyFromAHomeClosedToOthers) {
         g_unsetenv("HOME");
         TtsState tts;
         const auto setup =
-            setup_enhanced_voices(tts, ShellHandle(std::make_shared<testing::RecordingSink>()));
+            setup_enhanced_voices(tts, ShellHandle(std::make_shared<testing::RecordingSink>()), real_ticker_clock());
         ASSERT_FALSE(setup);
         EXPECT_EQ(setup.error().text,
                   "Enhanced voices need a home folder of your own (HOME is not set, or other users can write to "
