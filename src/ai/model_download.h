@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dispatch/command_registry.h"
@@ -13,13 +15,23 @@ namespace lectaria {
 // thread can be started.
 void start_download_thread(std::function<void()> work);
 
-// Accepts a model name and starts its download on a background thread, which
-// reports through "ollama-pull-progress" events; one download at a time in the
-// whole program. Answers {model, status "pulling" | "already_pulling"} or an error.
-CommandResult pull_ollama_model(const std::string& model, const ShellHandle& shell,
-                                const ThreadStarter& start_thread = start_download_thread);
+// The one model download the program runs at a time, from its request until
+// after its thread's last event.
+class ModelDownloads {
+public:
+    // Marks a download as running; false when one already runs.
+    bool begin();
+    void end();
+    bool running() const;
 
-// A download's thread is still running (until after its last event).
-bool model_pull_in_progress();
+private:
+    std::atomic<bool> running_{false};
+};
+
+// Accepts a model name and starts its download on a background thread, which
+// reports through "ollama-pull-progress" events; one download at a time
+// (`downloads`). Answers {model, status "pulling" | "already_pulling"} or an error.
+CommandResult pull_ollama_model(const std::string& model, const std::shared_ptr<ModelDownloads>& downloads,
+                                const ShellHandle& shell, const ThreadStarter& start_thread = start_download_thread);
 
 }  // namespace lectaria

@@ -146,41 +146,36 @@ Status run_enhanced_voice_setup(const ShellHandle& shell, const TickerClock& clo
 Result<nlohmann::json> setup_enhanced_voices(TtsState& tts, const ShellHandle& shell, const TickerClock& clock) {
     const nlohmann::json setting_up = {{"status", "setting_up"}};
     // A second set-up must never work on the environment folder beside the first.
-    if (tts.setup_running->load()) {
+    if (tts.setup_running()) {
         return setting_up;
     }
     if (!usable_home()) {
         return make_error(kNoHomeText);
     }
     if (venv_has_piper()) {
-        if (!piper_server_running()) {
-            start_server_into_slot(*tts.server_process, *tts.server_start);
+        if (!piper_server_running(tts.piper_port())) {
+            tts.start_server();
         }
         return nlohmann::json{{"status", "already_ready"}};
     }
     if (!command_line_tools_present()) {
         return make_error("Enhanced voices need Apple's Command Line Tools. Install them first, then try again.");
     }
-    if (tts.setup_running->exchange(true)) {
-        return setting_up;
-    }
-    start_detached_thread(
-        [shell, clock, server = tts.server_process, starting = tts.server_start, running = tts.setup_running] {
-            if (const Status outcome = run_enhanced_voice_setup(shell, clock); outcome) {
-                start_server_into_slot(*server, *starting);
-            } else {
-                write_diagnostic("[tts] enhanced-voices setup failed: " + outcome.error().text);
-            }
-            running->store(false);
-        });
+    tts.start_setup([shell, clock] {
+        const Status outcome = run_enhanced_voice_setup(shell, clock);
+        if (!outcome) {
+            write_diagnostic("[tts] enhanced-voices setup failed: " + outcome.error().text);
+        }
+        return outcome.ok();
+    });
     return setting_up;
 }
 
-nlohmann::json enhanced_voices_status() {
+nlohmann::json enhanced_voices_status(std::uint16_t piper_port) {
     const bool tools = command_line_tools_present();
     const bool venv = venv_has_piper();
-    const bool running = piper_server_running();
-    const bool answering = piper_server_running();
+    const bool running = piper_server_running(piper_port);
+    const bool answering = piper_server_running(piper_port);
     return {{"active_engine", answering ? "piper" : "say"},
             {"clt_installed", tools},
             {"server_running", running},

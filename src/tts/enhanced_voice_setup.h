@@ -27,7 +27,7 @@ TickerClock real_ticker_clock();
 
 // Starts the set-up thread (or only the server, when the environment is good).
 Result<nlohmann::json> setup_enhanced_voices(TtsState& tts, const ShellHandle& shell, const TickerClock& clock);
-nlohmann::json enhanced_voices_status();
+nlohmann::json enhanced_voices_status(std::uint16_t piper_port);
 Result<nlohmann::json> install_command_line_tools();
 
 // Creates the voice environment and installs the voice packages into it,

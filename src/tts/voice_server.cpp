@@ -60,8 +60,8 @@ std::uint16_t free_port() {
 
 }  // namespace
 
-std::string voice_server_url(const std::string& path) {
-    return "http://localhost:" + std::to_string(PIPER_PORT.load()) + path;
+std::string voice_server_url(std::uint16_t port, const std::string& path) {
+    return "http://localhost:" + std::to_string(port) + path;
 }
 
 bool venv_has_piper() {
@@ -73,9 +73,9 @@ bool piper_health_strict() {
     return health_answers("http://127.0.0.1:" + std::to_string(kPreferredPort) + "/health", 2);
 }
 
-bool piper_server_running(int max_seconds) {
+bool piper_server_running(std::uint16_t port, int max_seconds) {
     // A server that accepts and never answers must not hold the caller.
-    return health_answers(voice_server_url("/health"), max_seconds);
+    return health_answers(voice_server_url(port, "/health"), max_seconds);
 }
 
 std::vector<std::string> server_script_candidates() {
@@ -98,7 +98,7 @@ std::vector<std::string> server_script_candidates() {
     return candidates;
 }
 
-std::optional<Process> spawn_piper_server() {
+std::optional<Process> spawn_piper_server(const PortChoice& chosen) {
     // Only the environment's own interpreter, by absolute path under the
     // user's own home: never a "python3" that happens to lie in the working folder.
     const auto python = voice_env_python();
@@ -118,7 +118,7 @@ std::optional<Process> spawn_piper_server() {
         script->has_parent_path() ? decode_lossy((script->parent_path() / "models").string()) : std::string();
 
     const std::uint16_t port = free_port();
-    PIPER_PORT = port;
+    chosen(port);
     write_diagnostic("[tts] Starting Piper server on port " + std::to_string(port));
 
     ProcessOptions options;
@@ -133,12 +133,12 @@ std::optional<Process> spawn_piper_server() {
     return std::move(*child);
 }
 
-bool start_server_into_slot(ProcessSlot& server, std::mutex& starting) {
+bool start_server_into_slot(ProcessSlot& server, std::mutex& starting, const PortChoice& chosen) {
     std::lock_guard<std::mutex> one_start(starting);
     if (slot_child_running(server)) {
         return true;
     }
-    auto child = spawn_piper_server();
+    auto child = spawn_piper_server(chosen);
     if (!child) {
         return false;
     }
@@ -147,7 +147,7 @@ bool start_server_into_slot(ProcessSlot& server, std::mutex& starting) {
 }
 
 bool start_piper_and_wait(TtsState& tts, std::chrono::steady_clock::time_point deadline) {
-    if (!start_server_into_slot(*tts.server_process, *tts.server_start)) {
+    if (!tts.start_server()) {
         return false;
     }
     // Every check counts against the one deadline: a server that accepts and
@@ -160,7 +160,7 @@ bool start_piper_and_wait(TtsState& tts, std::chrono::steady_clock::time_point d
         if (left.count() < 1) {
             return false;
         }
-        if (piper_server_running(static_cast<int>(std::min<std::int64_t>(left.count(), 2)))) {
+        if (piper_server_running(tts.piper_port(), static_cast<int>(std::min<std::int64_t>(left.count(), 2)))) {
             return true;
         }
     }

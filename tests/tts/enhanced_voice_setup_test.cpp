@@ -10,6 +10,7 @@
 
 #include "tts/tts_state.h"
 #include "tts_sandbox.h"
+#include "tts_state_access.h"
 
 namespace lectaria {
 namespace {
@@ -42,7 +43,7 @@ protected:
     std::vector<json> events() const { return sink_->payloads("tts-setup-progress"); }
     // Waits for the set-up thread to finish, with its server start.
     bool setup_ended() const {
-        return eventually([&] { return !tts_.setup_running->load(); }, std::chrono::seconds(120));
+        return eventually([&] { return !tts_.setup_running(); }, std::chrono::seconds(120));
     }
     // Starts a set-up that installs, waits for its end and answers what it wrote to stderr.
     std::string install() {
@@ -111,7 +112,7 @@ TEST_F(TtsSetup, ASuccessfulInstallCompletesAndStartsTheServer) {
     const auto starts = sandbox_.log("server-starts");
     ASSERT_EQ(starts.size(), 1U);
     EXPECT_EQ(starts[0]["argv"][0], (sandbox_.home() / ".lectaria/piper-env/bin/python").string());
-    EXPECT_TRUE(slot_child_running(*tts_.server_process));
+    EXPECT_TRUE(slot_child_running(testing::TtsStateAccess::server(tts_)));
 
     // Now ready: the next request starts nothing more.
     const std::size_t sent = events().size();
@@ -176,12 +177,11 @@ TEST_F(TtsSetup, AReadyEnvironmentOnlyStartsTheServer) {
 
 TEST_F(TtsSetup, StatusAndTheToolsInstaller) {
     EXPECT_EQ(
-        enhanced_voices_status(),
+        enhanced_voices_status(sandbox_.closed_port()),
         (json{{"active_engine", "say"}, {"clt_installed", true}, {"server_running", false}, {"venv_ready", false}}));
     testing::FakeVoiceServer server;
-    PIPER_PORT = server.port();
     EXPECT_EQ(
-        enhanced_voices_status(),
+        enhanced_voices_status(server.port()),
         (json{{"active_engine", "piper"}, {"clt_installed", true}, {"server_running", true}, {"venv_ready", false}}));
 
     EXPECT_EQ(*install_command_line_tools(), (json{{"status", "already_installed"}}));

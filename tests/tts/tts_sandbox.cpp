@@ -84,8 +84,6 @@ TtsSandbox::TtsSandbox() {
     bind(closed_socket_, reinterpret_cast<sockaddr*>(&address), length);
     getsockname(closed_socket_, reinterpret_cast<sockaddr*>(&address), &length);
     closed_port_ = ntohs(address.sin_port);
-    PIPER_PORT = closed_port_;
-    USE_SAY = true;
 }
 
 TtsSandbox::~TtsSandbox() {

@@ -20,7 +20,7 @@ namespace lectaria::testing {
 // for one test: "say", "afplay", "curl" (recording, then the real one),
 // "pkill", "xcode-select" and "python3" (venv creation). Each fake records its
 // arguments as JSON lines in <root>/<name>.log; control files in the root steer
-// them (see tests/tts/fakes). PIPER_PORT points at a port where nothing listens.
+// them (see tests/tts/fakes).
 class TtsSandbox {
 public:
     TtsSandbox();
@@ -39,7 +39,7 @@ public:
     static std::vector<nlohmann::json> log_file(const std::filesystem::path& path);
     // A voice environment whose interpreter imports the voice package or not.
     void make_voice_env(bool with_piper) const;
-    // The port PIPER_PORT points at, where nothing listens.
+    // A port where nothing listens.
     std::uint16_t closed_port() const { return closed_port_; }
 
     static std::string real_python();

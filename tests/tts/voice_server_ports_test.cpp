@@ -18,6 +18,7 @@
 #include "tts/tts_startup.h"
 #include "tts/voice_server.h"
 #include "tts_sandbox.h"
+#include "tts_state_access.h"
 
 namespace lectaria {
 namespace {
@@ -63,12 +64,12 @@ TEST(TtsPorts, StartUpWithPort8095HeldStartsTheServerOn8096) {
     const fs::path script = fs::path(LECTARIA_SOURCE_DIR) / "services/piper-tts/server.py";
     EXPECT_EQ(start["argv"][1], script.string());
     EXPECT_EQ(start["MODEL_DIR"], (script.parent_path() / "models").string());
-    EXPECT_EQ(PIPER_PORT.load(), 8096);
-    ASSERT_TRUE(eventually([&] { return slot_child_running(*tts->server_process); }));
+    EXPECT_EQ(tts->piper_port(), 8096);
+    ASSERT_TRUE(eventually([&] { return slot_child_running(testing::TtsStateAccess::server(*tts)); }));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("[tts] Starting Piper server on port 8096\n"),
               std::string::npos);
     // Later loose checks ask port 8096, where the started server answers.
-    EXPECT_TRUE(eventually([] { return piper_server_running(); }));
+    EXPECT_TRUE(eventually([&] { return piper_server_running(tts->piper_port()); }));
 }
 
 TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOn8095) {
@@ -85,8 +86,8 @@ TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOn8095) {
     ::testing::internal::CaptureStderr();
     init_tts_engine(tts, ShellHandle(std::make_shared<testing::RecordingSink>()));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(PIPER_PORT.load(), 8095);
-    EXPECT_FALSE(slot_child_running(*tts->server_process));
+    EXPECT_EQ(tts->piper_port(), 8095);
+    EXPECT_FALSE(slot_child_running(testing::TtsStateAccess::server(*tts)));
     server->kill();
     server->wait();
 }
@@ -106,13 +107,13 @@ TEST(TtsPorts, HealthChecksNeedTheEngineNamedPiper) {
              .environment = {{"TTS_PORT", "8095"}, {"FAKE_HEALTH_BODY", c.body}}});
         ASSERT_TRUE(server);
         ASSERT_EQ(server->read_line(), "port 8095");
-        PIPER_PORT = 8095;
         EXPECT_EQ(piper_health_strict(), c.strict) << c.body;
-        EXPECT_EQ(piper_server_running(), c.strict) << c.body;
+        EXPECT_EQ(piper_server_running(8095), c.strict) << c.body;
         // Another service on the port leaves the system voice in use.
         TtsState tts;
+        tts.set_piper_port(8095);
         choose_engine(tts);
-        EXPECT_EQ(USE_SAY, !c.strict) << c.body;
+        EXPECT_EQ(tts.use_say(), !c.strict) << c.body;
         server->kill();
         server->wait();
     }
@@ -135,7 +136,7 @@ TEST(TtsPorts, NoEnvironmentInterpreterStartsNothing) {
     const auto working = std::filesystem::current_path();
     std::filesystem::current_path(sandbox.bin());  // holds a "python3"
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(spawn_piper_server());
+    EXPECT_FALSE(spawn_piper_server([](std::uint16_t) {}));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[tts] Piper server.py not found or python missing\n");
     std::filesystem::current_path(working);
     TtsState tts;
@@ -147,23 +148,22 @@ TEST(TtsPorts, EngineChoiceStartsTheServerOrFallsBackToSay) {
     sandbox.make_voice_env(true);
     {
         TtsState tts;
-        USE_SAY = true;
         choose_engine(tts);
-        EXPECT_FALSE(USE_SAY);
+        EXPECT_FALSE(tts.use_say());
         EXPECT_EQ(sandbox.log("server-starts").size(), 1U);
         // Answering now: chosen without another start.
         choose_engine(tts);
-        EXPECT_FALSE(USE_SAY);
+        EXPECT_FALSE(tts.use_say());
         EXPECT_EQ(sandbox.log("server-starts").size(), 1U);
     }
     // A server that never answers: "say" after the wait, the child stays in the slot.
     sandbox.control("server.silent");
-    PIPER_PORT = sandbox.closed_port();
     TtsState tts;
+    tts.set_piper_port(sandbox.closed_port());
     choose_engine(tts);
-    EXPECT_TRUE(USE_SAY);
+    EXPECT_TRUE(tts.use_say());
     EXPECT_EQ(sandbox.log("server-starts").size(), 2U);
-    EXPECT_TRUE(slot_child_running(*tts.server_process));
+    EXPECT_TRUE(slot_child_running(testing::TtsStateAccess::server(tts)));
     // Its start is not repeated while it runs.
     EXPECT_FALSE(start_piper_and_wait(tts, std::chrono::steady_clock::now() + 10s));
     EXPECT_EQ(sandbox.log("server-starts").size(), 2U);
@@ -176,16 +176,16 @@ TEST(TtsPorts, AServerThatNeverAnswersHoldsAReadCommandAtMostTenSeconds) {
     TtsSandbox sandbox;
     HeldPort held(8104);
     ASSERT_TRUE(held.held()) << "port 8104 is in use on this machine";
-    PIPER_PORT = 8104;
     sandbox.make_voice_env(true);
     sandbox.control("server.silent");
-    USE_SAY = false;
     TtsState tts;
+    tts.set_piper_port(8104);
+    tts.set_use_say(false);
     const auto sink = std::make_shared<testing::RecordingSink>();
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(read_aloud_verses({{1, "A verse."}}, std::nullopt, std::nullopt, tts, ShellHandle(sink)));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    EXPECT_TRUE(USE_SAY);
+    EXPECT_TRUE(tts.use_say());
     EXPECT_TRUE(eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; }));
     EXPECT_EQ(sandbox.log("say").size(), 1U);
 }
@@ -219,15 +219,15 @@ TEST(TtsPorts, TheVoiceEnvironmentIsUsedOnlyFromAHomeClosedToOthers) {
         c.spoil();
         EXPECT_FALSE(venv_has_piper()) << c.what;
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(spawn_piper_server()) << c.what;
+        EXPECT_FALSE(spawn_piper_server([](std::uint16_t) {})) << c.what;
         ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(enhanced_voices_status()["venv_ready"], false) << c.what;
-        EXPECT_EQ(tts_status()["status"], "bootstrapping") << c.what;
+        EXPECT_EQ(enhanced_voices_status(sandbox.closed_port())["venv_ready"], false) << c.what;
+        EXPECT_EQ(tts_status(sandbox.closed_port())["status"], "bootstrapping") << c.what;
         EXPECT_FALSE(fs::exists(ran)) << c.what << ": a program of the environment was run";
         TtsState tts;
         const auto sink = std::make_shared<testing::RecordingSink>();
         ASSERT_TRUE(read_aloud_verses({{1, "A verse."}}, std::nullopt, std::nullopt, tts, ShellHandle(sink)));
-        EXPECT_TRUE(USE_SAY) << c.what;
+        EXPECT_TRUE(tts.use_say()) << c.what;
         EXPECT_TRUE(eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; })) << c.what;
     }
     {
