@@ -7,13 +7,14 @@
 
 #include "platform/thread_start.h"
 #include "tts/tts_cleanup.h"
+#include "tts/voice_port.h"
 #include "tts/voice_server.h"
 
 namespace lectaria {
 
 using namespace std::chrono_literals;
 
-TtsState::TtsState() : shared_(std::make_shared<Shared>()) { shared_->piper_port = 8095; }
+TtsState::TtsState() : shared_(std::make_shared<Shared>()) { shared_->piper_port = first_voice_port(); }
 
 TtsState::~TtsState() { shutdown_tts(*this); }
 

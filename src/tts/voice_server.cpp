@@ -13,6 +13,7 @@
 #include "platform/unicode_text.h"
 #include "tts/quiet_run.h"
 #include "tts/tts_folders.h"
+#include "tts/voice_port.h"
 
 namespace lectaria {
 
@@ -20,9 +21,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr std::uint16_t kPreferredPort = 8095;
-constexpr std::uint16_t kLastPort = 8104;
 
 // Output of a curl run that ended with status 0; nothing otherwise.
 std::optional<std::string> curl_output(const std::vector<std::string>& arguments) {
@@ -47,15 +45,16 @@ bool health_answers(const std::string& url, int max_seconds) {
 }
 
 std::uint16_t free_port() {
+    const std::uint16_t first = first_voice_port();
     if (piper_health_strict()) {
-        return kPreferredPort;
+        return first;
     }
-    for (std::uint16_t port = kPreferredPort; port <= kLastPort; ++port) {
+    for (std::uint16_t port = first; port < first + kVoicePortCount; ++port) {
         if (!tcp_probe_loopback(port, 300ms)) {
             return port;
         }
     }
-    return kPreferredPort;
+    return first;
 }
 
 }  // namespace
@@ -70,7 +69,7 @@ bool venv_has_piper() {
 }
 
 bool piper_health_strict() {
-    return health_answers("http://127.0.0.1:" + std::to_string(kPreferredPort) + "/health", 2);
+    return health_answers("http://127.0.0.1:" + std::to_string(first_voice_port()) + "/health", 2);
 }
 
 bool piper_server_running(std::uint16_t port, int max_seconds) {

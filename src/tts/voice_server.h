@@ -23,7 +23,7 @@ std::string voice_server_url(std::uint16_t port, const std::string& path);
 
 // The environment's interpreter imports the voice package.
 bool venv_has_piper();
-// A voice server answers on port 8095 and names the "piper" engine.
+// A voice server answers on the first voice port (8095) and names the "piper" engine.
 bool piper_health_strict();
 // Our voice server answers "/health" on the port (naming the "piper" engine,
 // like the strict check) within the time-out.

@@ -1,5 +1,5 @@
-// Tests on the voice server's fixed ports (8095 to 8104); ctest runs them one
-// at a time.
+// Tests on the voice server's ten ports (8095 to 8104 in the program; each
+// test's own ten here, LECTARIA_TEST_VOICE_PORT of its sandbox).
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,12 +10,14 @@
 #include <functional>
 
 #include "platform/tcp_probe.h"
+#include "support/fake_engine.h"
 #include "support/temp_folder.h"
 #include "tts/enhanced_voice_setup.h"
 #include "tts/prefetch_and_voices.h"
 #include "tts/reading_commands.h"
 #include "tts/synthesis.h"
 #include "tts/tts_startup.h"
+#include "tts/voice_port.h"
 #include "tts/voice_server.h"
 #include "tts_sandbox.h"
 #include "tts_state_access.h"
@@ -48,45 +50,67 @@ private:
     bool held_ = false;
 };
 
-TEST(TtsPorts, StartUpWithPort8095HeldStartsTheServerOn8096) {
+TEST(TtsPorts, TheFirstPortIs8095UnlessATestBuildMovesIt) {
+#ifndef LECTARIA_TEST_BUILD
+    GTEST_SKIP() << "only a test build moves the voice server's ports (-DLECTARIA_TEST_BUILD=ON)";
+#endif
+    const testing::ScopedVariable unset("LECTARIA_TEST_VOICE_PORT", "");
+    g_unsetenv("LECTARIA_TEST_VOICE_PORT");
+    EXPECT_EQ(first_voice_port(), 8095);
+    const struct {
+        const char* setting;
+        std::uint16_t first;
+    } cases[] = {{"20000", 20000}, {"65526", 65526}, {"65527", 8095}, {"0", 8095},
+                 {"-1", 8095},     {"2000x", 8095},  {"", 8095},      {"99999999999", 8095}};
+    for (const auto& c : cases) {
+        g_setenv("LECTARIA_TEST_VOICE_PORT", c.setting, TRUE);
+        EXPECT_EQ(first_voice_port(), c.first) << c.setting;
+    }
+}
+
+TEST(TtsPorts, StartUpWithTheFirstPortHeldStartsTheServerOnTheNext) {
     TtsSandbox sandbox;
-    HeldPort held(8095);
-    ASSERT_TRUE(held.held()) << "port 8095 is in use on this machine";
-    ASSERT_FALSE(tcp_probe_loopback(8096, 300ms)) << "port 8096 is in use on this machine";
+    const std::uint16_t first = sandbox.voice_port();
+    const std::uint16_t next = sandbox.voice_port(1);
+    HeldPort held(first);
+    ASSERT_TRUE(held.held()) << "port " << first << " is in use on this machine";
+    ASSERT_FALSE(tcp_probe_loopback(next, 300ms)) << "port " << next << " is in use on this machine";
     sandbox.make_voice_env(true);
     const auto tts = std::make_shared<TtsState>();
     ::testing::internal::CaptureStderr();
     init_tts_engine(tts, ShellHandle(std::make_shared<testing::RecordingSink>()));
     ASSERT_TRUE(eventually([&] { return !sandbox.log("server-starts").empty(); }));
     const auto start = sandbox.log("server-starts").front();
-    EXPECT_EQ(start["TTS_PORT"], "8096");
+    EXPECT_EQ(start["TTS_PORT"], std::to_string(next));
     // The script of the source tree: the build-time place comes before the home folder's.
     const fs::path script = fs::path(LECTARIA_SOURCE_DIR) / "services/piper-tts/server.py";
     EXPECT_EQ(start["argv"][1], script.string());
     EXPECT_EQ(start["MODEL_DIR"], (script.parent_path() / "models").string());
-    EXPECT_EQ(tts->piper_port(), 8096);
+    EXPECT_EQ(tts->piper_port(), next);
     ASSERT_TRUE(eventually([&] { return slot_child_running(testing::TtsStateAccess::server(*tts)); }));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("[tts] Starting Piper server on port 8096\n"),
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("[tts] Starting Piper server on port " +
+                                                            std::to_string(next) + "\n"),
               std::string::npos);
-    // Later loose checks ask port 8096, where the started server answers.
+    // Later loose checks ask the next port, where the started server answers.
     EXPECT_TRUE(eventually([&] { return piper_server_running(tts->piper_port()); }));
 }
 
-TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOn8095) {
+TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOnTheFirstPort) {
     TtsSandbox sandbox;
-    ASSERT_FALSE(tcp_probe_loopback(8095, 300ms)) << "port 8095 is in use on this machine";
+    const std::uint16_t first = sandbox.voice_port();
+    ASSERT_FALSE(tcp_probe_loopback(first, 300ms)) << "port " << first << " is in use on this machine";
     sandbox.make_voice_env(true);
     auto server =
         Process::start({.argv = {TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
-                        .environment = {{"TTS_PORT", "8095"}}});
+                        .environment = {{"TTS_PORT", std::to_string(first)}}});
     ASSERT_TRUE(server);
-    ASSERT_EQ(server->read_line(), "port 8095");
+    ASSERT_EQ(server->read_line(), "port " + std::to_string(first));
     EXPECT_TRUE(piper_health_strict());
     const auto tts = std::make_shared<TtsState>();
     ::testing::internal::CaptureStderr();
     init_tts_engine(tts, ShellHandle(std::make_shared<testing::RecordingSink>()));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(tts->piper_port(), 8095);
+    EXPECT_EQ(tts->piper_port(), first);
     EXPECT_FALSE(slot_child_running(testing::TtsStateAccess::server(*tts)));
     server->kill();
     server->wait();
@@ -96,7 +120,8 @@ TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOn8095) {
 // port must not pass for the voice server, or every verse would be silent.
 TEST(TtsPorts, HealthChecksNeedTheEngineNamedPiper) {
     TtsSandbox sandbox;
-    ASSERT_FALSE(tcp_probe_loopback(8095, 300ms)) << "port 8095 is in use on this machine";
+    const std::uint16_t first = sandbox.voice_port();
+    ASSERT_FALSE(tcp_probe_loopback(first, 300ms)) << "port " << first << " is in use on this machine";
     const struct {
         const char* body;
         bool strict;
@@ -104,14 +129,13 @@ TEST(TtsPorts, HealthChecksNeedTheEngineNamedPiper) {
     for (const auto& c : cases) {
         auto server = Process::start(
             {.argv = {TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
-             .environment = {{"TTS_PORT", "8095"}, {"FAKE_HEALTH_BODY", c.body}}});
+             .environment = {{"TTS_PORT", std::to_string(first)}, {"FAKE_HEALTH_BODY", c.body}}});
         ASSERT_TRUE(server);
-        ASSERT_EQ(server->read_line(), "port 8095");
+        ASSERT_EQ(server->read_line(), "port " + std::to_string(first));
         EXPECT_EQ(piper_health_strict(), c.strict) << c.body;
-        EXPECT_EQ(piper_server_running(8095), c.strict) << c.body;
+        EXPECT_EQ(piper_server_running(first), c.strict) << c.body;
         // Another service on the port leaves the system voice in use.
         TtsState tts;
-        tts.set_piper_port(8095);
         choose_engine(tts);
         EXPECT_EQ(tts.use_say(), !c.strict) << c.body;
         server->kill();
@@ -174,12 +198,13 @@ TEST(TtsPorts, EngineChoiceStartsTheServerOrFallsBackToSay) {
 // limit, and the read command answers with the system voice within 10 s.
 TEST(TtsPorts, AServerThatNeverAnswersHoldsAReadCommandAtMostTenSeconds) {
     TtsSandbox sandbox;
-    HeldPort held(8104);
-    ASSERT_TRUE(held.held()) << "port 8104 is in use on this machine";
+    const std::uint16_t last = sandbox.voice_port(9);
+    HeldPort held(last);
+    ASSERT_TRUE(held.held()) << "port " << last << " is in use on this machine";
     sandbox.make_voice_env(true);
     sandbox.control("server.silent");
     TtsState tts;
-    tts.set_piper_port(8104);
+    tts.set_piper_port(last);
     tts.set_use_say(false);
     const auto sink = std::make_shared<testing::RecordingSink>();
     const auto started = std::chrono::steady_clock::now();

@@ -30,6 +30,9 @@ export async function makeSandbox() {
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(root, 'no-session-bus')}`,
     NO_AT_BRIDGE: '1',
     LECTARIA_TEST_OPENED_URLS: path.join(root, 'opened-urls'),
+    // The first of the ten ports the program looks for its voice server on:
+    // free now, and no other test's.
+    LECTARIA_TEST_VOICE_PORT: String(await freePort()),
   };
   return { root, env, remove: () => rm(root, { recursive: true, force: true }) };
 }
