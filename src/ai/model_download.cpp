@@ -1,9 +1,7 @@
 #include "ai/model_download.h"
 
-#include <atomic>
 #include <cstddef>
 #include <system_error>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -19,31 +17,28 @@ namespace {
 
 using nlohmann::json;
 
-std::atomic<bool> pull_in_progress{false};
-
 // A progress line of the engine is a few hundred bytes.
 constexpr std::size_t kMaxPullLine = 65536;
 constexpr const char* kPullInterruptedText = "Download interrupted. Check your internet connection and try again.";
 
-// Gives the one-download flag back however the thread ends.
-struct PullFlagRelease {
-    PullFlagRelease() = default;
-    PullFlagRelease(const PullFlagRelease&) = delete;
-    PullFlagRelease& operator=(const PullFlagRelease&) = delete;
-    ~PullFlagRelease() { pull_in_progress.store(false); }
+// Gives the one download back however the thread ends.
+class DownloadRelease {
+public:
+    explicit DownloadRelease(std::shared_ptr<ModelDownloads> downloads) : downloads_(std::move(downloads)) {}
+    DownloadRelease(const DownloadRelease&) = delete;
+    DownloadRelease& operator=(const DownloadRelease&) = delete;
+    ~DownloadRelease() { downloads_->end(); }
+
+private:
+    std::shared_ptr<ModelDownloads> downloads_;
 };
 
 bool valid_model_name(const std::string& name) {
     if (name.size() > 64) {
         return false;
     }
-    for (std::size_t offset = 0; offset < name.size();) {
-        const char32_t c = next_code_point(name, offset);
-        if (!is_letter_or_digit(c) && c != U':' && c != U'.' && c != U'-' && c != U'_') {
-            return false;
-        }
-    }
-    return true;
+    return every_code_point(
+        name, [](char32_t c) { return is_letter_or_digit(c) || c == U':' || c == U'.' || c == U'-' || c == U'_'; });
 }
 
 void emit(const ShellHandle& shell, const json& payload) { shell.emit(kPullProgressEvent, payload); }
@@ -89,41 +84,48 @@ void follow_model_pull(const std::string& model, const ShellHandle& shell) {
     }
 }
 
-void run_model_pull(const std::string& model, const ShellHandle& shell) {
-    const PullFlagRelease release;
+void run_model_pull(const std::string& model, const ShellHandle& shell, std::shared_ptr<ModelDownloads> downloads) {
+    const DownloadRelease release(std::move(downloads));
     try {
         follow_model_pull(model, shell);
     } catch (...) {
-        // An abnormal end still frees the flag (above); nothing else is owed.
+        // An abnormal end still gives the download back (above); nothing else is owed.
     }
 }
 
 }  // namespace
 
-void start_download_thread(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+void start_download_thread(std::function<void()> work) { start_detached_thread(std::move(work), WhenNoThread::Throws); }
 
-CommandResult pull_ollama_model(const std::string& model, const ShellHandle& shell, const ThreadStarter& start_thread) {
+bool ModelDownloads::begin() {
+    bool idle = false;
+    return running_.compare_exchange_strong(idle, true);
+}
+
+void ModelDownloads::end() { running_.store(false); }
+
+bool ModelDownloads::running() const { return running_.load(); }
+
+CommandResult pull_ollama_model(const std::string& model, const std::shared_ptr<ModelDownloads>& downloads,
+                                const ShellHandle& shell, const ThreadStarter& start_thread) {
     if (!valid_model_name(model)) {
         return make_error("Invalid model name");
     }
-    bool idle = false;
-    if (!pull_in_progress.compare_exchange_strong(idle, true)) {
+    if (!downloads->begin()) {
         return json{{"model", model}, {"status", "already_pulling"}};
     }
     try {
-        start_thread([model, shell] { run_model_pull(model, shell); });
+        start_thread([model, shell, downloads] { run_model_pull(model, shell, downloads); });
     } catch (const std::system_error& error) {
-        pull_in_progress.store(false);
+        downloads->end();
         return make_error(std::string("Failed to start the download: ") + error.what());
     }
     return json{{"model", model}, {"status", "pulling"}};
 }
 
-bool model_pull_in_progress() { return pull_in_progress.load(); }
-
 void register_model_download_command(CommandRegistry& registry) {
     registry.add("pull_ollama_model",
-                 [](const Invocation& in) { return pull_ollama_model(in.text("model"), in.app()); });
+                 [](const Invocation& in) { return pull_ollama_model(in.text("model"), in.downloads(), in.app()); });
 }
 
 }  // namespace lectaria

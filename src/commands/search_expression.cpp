@@ -11,13 +11,7 @@ constexpr std::size_t kMaxQueryCodePoints = 500;
 bool is_kept_mark(char32_t c) { return c == U'&' || c == U'\'' || c == U'-'; }
 
 bool has_letter_or_digit(std::string_view word) {
-    std::size_t offset = 0;
-    while (offset < word.size()) {
-        if (is_letter_or_digit(next_code_point(word, offset))) {
-            return true;
-        }
-    }
-    return false;
+    return !every_code_point(word, [](char32_t c) { return !is_letter_or_digit(c); });
 }
 
 }  // namespace

@@ -79,14 +79,8 @@ std::optional<std::int32_t> parse_decimal_i32(std::string_view text) {
 }
 
 bool is_valid_voice_name(std::string_view text) {
-    std::size_t offset = 0;
-    while (offset < text.size()) {
-        const char32_t code_point = next_code_point(text, offset);
-        if (!is_letter_or_digit(code_point) && !is_voice_mark(code_point)) {
-            return false;
-        }
-    }
-    return true;
+    return every_code_point(
+        text, [](char32_t code_point) { return is_letter_or_digit(code_point) || is_voice_mark(code_point); });
 }
 
 }  // namespace lectaria

@@ -15,7 +15,18 @@
 
 namespace lectaria {
 
-enum class ParamKind { Db, Tts, AppHandle, Integer, Text, OptionalInteger, OptionalText, OptionalFloat, VerseList };
+enum class ParamKind {
+    Db,
+    Tts,
+    Downloads,
+    AppHandle,
+    Integer,
+    Text,
+    OptionalInteger,
+    OptionalText,
+    OptionalFloat,
+    VerseList
+};
 
 using ArgumentValue = std::variant<std::int64_t, std::string, std::optional<std::int64_t>, std::optional<std::string>,
                                    std::optional<float>, std::vector<VerseInput>>;

@@ -44,6 +44,12 @@ std::optional<CommandResult> CommandRegistry::dispatch_command(const DispatchCon
                         return make_error(missing_state_text("TtsState", param.key, spec.name));
                     }
                     break;
+                case ParamKind::Downloads:
+                    invocation.downloads_ = context.states.find<ModelDownloads>();
+                    if (!invocation.downloads_) {
+                        return make_error(missing_state_text("ModelDownloads", param.key, spec.name));
+                    }
+                    break;
                 case ParamKind::AppHandle: invocation.app_ = context.shell; break;
                 default: {
                     auto value = command_argument(request.arguments, spec.name, param.key, param.kind);

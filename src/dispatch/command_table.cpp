@@ -10,6 +10,7 @@ using K = ParamKind;
 
 constexpr ParamSpec kDb{"db", K::Db};
 constexpr ParamSpec kTts{"tts", K::Tts};
+constexpr ParamSpec kDownloads{"downloads", K::Downloads};
 constexpr ParamSpec kApp{"appHandle", K::AppHandle};
 
 constexpr auto kLibraryLane = CommandLane::Library;
@@ -41,7 +42,7 @@ constexpr std::array kSaveProgress{kDb, ParamSpec{"volumeAbbr", K::Text}, ParamS
                                    ParamSpec{"chapter", K::Integer}, ParamSpec{"lastVerse", K::OptionalInteger}};
 constexpr std::array kGetSetting{kDb, ParamSpec{"key", K::Text}};
 constexpr std::array kSetSetting{kDb, ParamSpec{"key", K::Text}, ParamSpec{"value", K::Text}};
-constexpr std::array kPullModel{ParamSpec{"model", K::Text}, kApp};
+constexpr std::array kPullModel{ParamSpec{"model", K::Text}, kDownloads, kApp};
 constexpr std::array kAiQuery{kDb, ParamSpec{"prompt", K::Text}, ParamSpec{"contextBook", K::OptionalText},
                               ParamSpec{"contextChapter", K::OptionalInteger}, ParamSpec{"model", K::OptionalText}};
 constexpr std::array kTranslate{kDb, ParamSpec{"book", K::Text}, ParamSpec{"chapter", K::Integer},
@@ -105,9 +106,9 @@ constexpr std::array kCommands{
     CommandSpec{"is_reading", kTtsOnly, kReadAloudLane},
     CommandSpec{"prefetch_audio", kPrefetch, kReadAloudLane},
     CommandSpec{"is_prefetch_ready", kNone, kReadAloudLane},
-    CommandSpec{"list_voices", kNone, kReadAloudLane},
-    CommandSpec{"tts_status", kNone, kReadAloudLane},
-    CommandSpec{"enhanced_voices_status", kNone, kReadAloudLane},
+    CommandSpec{"list_voices", kTtsOnly, kReadAloudLane},
+    CommandSpec{"tts_status", kTtsOnly, kReadAloudLane},
+    CommandSpec{"enhanced_voices_status", kTtsOnly, kReadAloudLane},
     CommandSpec{"setup_enhanced_voices", kSetupVoices, kReadAloudLane},
     CommandSpec{"install_command_line_tools", kNone, kReadAloudLane},
 };

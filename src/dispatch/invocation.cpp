@@ -33,6 +33,13 @@ const std::shared_ptr<TtsState>& Invocation::tts() const {
     return tts_;
 }
 
+const std::shared_ptr<ModelDownloads>& Invocation::downloads() const {
+    if (!downloads_) {
+        undeclared("downloads");
+    }
+    return downloads_;
+}
+
 const ShellHandle& Invocation::app() const {
     if (!app_) {
         undeclared("appHandle");

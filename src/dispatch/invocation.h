@@ -13,6 +13,7 @@
 namespace lectaria {
 
 class DatabaseState;
+class ModelDownloads;
 class TtsState;
 
 // The decoded parameters of one request, handed to the command's implementation.
@@ -21,6 +22,7 @@ class Invocation {
 public:
     DatabaseState& db() const;
     const std::shared_ptr<TtsState>& tts() const;
+    const std::shared_ptr<ModelDownloads>& downloads() const;
     const ShellHandle& app() const;
 
     std::int64_t integer(std::string_view key) const;
@@ -37,6 +39,7 @@ private:
 
     std::shared_ptr<DatabaseState> db_;
     std::shared_ptr<TtsState> tts_;
+    std::shared_ptr<ModelDownloads> downloads_;
     std::optional<ShellHandle> app_;
     std::map<std::string_view, ArgumentValue> arguments_;
 };

@@ -17,10 +17,11 @@ typedef struct _GDataInputStream GDataInputStream;
 
 namespace lectaria {
 
+// Set by name, e.g. `{.argv = {"sleep", "1"}, .capture_output = false}`.
 struct ProcessOptions {
-    std::vector<std::string> argv;                   // argv[0] is looked up on PATH
-    std::map<std::string, std::string> environment;  // added to (or replacing in) the inherited environment
-    bool capture_output = true;                      // stdout and stderr merged into one pipe
+    std::vector<std::string> argv{};                   // argv[0] is looked up on PATH
+    std::map<std::string, std::string> environment{};  // added to (or replacing in) the inherited environment
+    bool capture_output = true;                        // stdout and stderr merged into one pipe
     bool pipe_stdin = false;
     // With capture_output: stdout alone is captured and stderr goes to /dev/null,
     // for children whose stdout is data that stderr text must not corrupt.

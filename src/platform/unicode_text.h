@@ -31,6 +31,18 @@ std::string decode_lossy(std::string_view bytes);
 // Decodes the code point at offset, advancing it; malformed input yields U+FFFD.
 char32_t next_code_point(std::string_view text, std::size_t& offset);
 
+// Whether `test` holds for every code point of text (malformed bytes read as
+// U+FFFD); true for "".
+template <typename Test>
+bool every_code_point(std::string_view text, Test test) {
+    for (std::size_t offset = 0; offset < text.size();) {
+        if (!test(next_code_point(text, offset))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The first `limit` code points of text.
 std::string_view first_code_points(std::string_view text, std::size_t limit);
 

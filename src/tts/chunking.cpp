@@ -20,12 +20,7 @@ bool is_voice_of(const std::string& voice, Allowed allowed) {
     if (voice.empty() || voice.size() > kLongestVoice || !is_valid_utf8(voice)) {
         return false;
     }
-    for (std::size_t offset = 0; offset < voice.size();) {
-        if (!allowed(next_code_point(voice, offset))) {
-            return false;
-        }
-    }
-    return true;
+    return every_code_point(voice, allowed);
 }
 
 }  // namespace

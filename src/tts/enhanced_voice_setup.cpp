@@ -11,8 +11,8 @@
 
 #include "platform/diagnostics.h"
 #include "platform/process.h"
+#include "platform/thread_start.h"
 #include "platform/unicode_text.h"
-#include "tts/background_thread.h"
 #include "tts/quiet_run.h"
 #include "tts/tts_folders.h"
 #include "tts/voice_server.h"
@@ -54,11 +54,16 @@ std::uint32_t ticker_percent(double seconds) {
     return static_cast<std::uint32_t>(percent);
 }
 
-void run_setup_progress_ticker(const ShellHandle& shell) {
-    const auto started = std::chrono::steady_clock::now();
+TickerClock real_ticker_clock() {
+    return {[](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
+            std::chrono::steady_clock::now};
+}
+
+void run_setup_progress_ticker(const ShellHandle& shell, const TickerClock& clock) {
+    const auto started = clock.now();
     for (;;) {
-        std::this_thread::sleep_for(3s);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        clock.pause(3s);
+        const double seconds = std::chrono::duration<double>(clock.now() - started).count();
         if (seconds > 45.0) {
             return;
         }
@@ -66,7 +71,7 @@ void run_setup_progress_ticker(const ShellHandle& shell) {
     }
 }
 
-Status run_enhanced_voice_setup(const ShellHandle& shell) {
+Status run_enhanced_voice_setup(const ShellHandle& shell, const TickerClock& clock) {
     const auto home = usable_home();
     if (!home) {
         return make_error(kNoHomeText);
@@ -119,7 +124,7 @@ Status run_enhanced_voice_setup(const ShellHandle& shell) {
     if (!installer) {
         return make_error("pip install failed to start: " + installer.error().text);
     }
-    std::thread ticker = start_thread([shell] { run_setup_progress_ticker(shell); });
+    std::thread ticker = start_thread([shell, clock] { run_setup_progress_ticker(shell, clock); });
     const auto installed = installer->communicate();
     if (!installed) {
         ticker.detach();
@@ -138,44 +143,39 @@ Status run_enhanced_voice_setup(const ShellHandle& shell) {
     return {};
 }
 
-Result<nlohmann::json> setup_enhanced_voices(TtsState& tts, const ShellHandle& shell) {
+Result<nlohmann::json> setup_enhanced_voices(TtsState& tts, const ShellHandle& shell, const TickerClock& clock) {
     const nlohmann::json setting_up = {{"status", "setting_up"}};
     // A second set-up must never work on the environment folder beside the first.
-    if (tts.setup_running->load()) {
+    if (tts.setup_running()) {
         return setting_up;
     }
     if (!usable_home()) {
         return make_error(kNoHomeText);
     }
     if (venv_has_piper()) {
-        if (!piper_server_running()) {
-            start_server_into_slot(*tts.server_process, *tts.server_start);
+        if (!piper_server_running(tts.piper_port())) {
+            tts.start_server();
         }
         return nlohmann::json{{"status", "already_ready"}};
     }
     if (!command_line_tools_present()) {
         return make_error("Enhanced voices need Apple's Command Line Tools. Install them first, then try again.");
     }
-    if (tts.setup_running->exchange(true)) {
-        return setting_up;
-    }
-    start_detached_thread(
-        [shell, server = tts.server_process, starting = tts.server_start, running = tts.setup_running] {
-            if (const Status outcome = run_enhanced_voice_setup(shell); outcome) {
-                start_server_into_slot(*server, *starting);
-            } else {
-                write_diagnostic("[tts] enhanced-voices setup failed: " + outcome.error().text);
-            }
-            running->store(false);
-        });
+    tts.start_setup([shell, clock] {
+        const Status outcome = run_enhanced_voice_setup(shell, clock);
+        if (!outcome) {
+            write_diagnostic("[tts] enhanced-voices setup failed: " + outcome.error().text);
+        }
+        return outcome.ok();
+    });
     return setting_up;
 }
 
-nlohmann::json enhanced_voices_status() {
+nlohmann::json enhanced_voices_status(std::uint16_t piper_port) {
     const bool tools = command_line_tools_present();
     const bool venv = venv_has_piper();
-    const bool running = piper_server_running();
-    const bool answering = piper_server_running();
+    const bool running = piper_server_running(piper_port);
+    const bool answering = piper_server_running(piper_port);
     return {{"active_engine", answering ? "piper" : "say"},
             {"clt_installed", tools},
             {"server_running", running},

@@ -26,7 +26,7 @@ enum class Played { Over, NotStarted, PoisonedStore };
 // Kills this player's own child when it is still in the slot; never another
 // reading's. A poisoned lock skips the kill.
 void kill_own(const PlayerLink& link, int pid) {
-    if (auto slot = link.playback_process->lock()) {
+    if (auto slot = link.player().lock()) {
         std::optional<Process>& held = **slot;
         if (held && held->pid() == pid) {
             held->kill();
@@ -50,7 +50,7 @@ Played play_and_watch(const std::string& file, const std::string& speed, const P
     }
     const int pid = child->pid();
     {
-        auto slot = link.playback_process->lock();
+        auto slot = link.player().lock();
         if (!slot) {
             child->wait();
             return Played::PoisonedStore;
@@ -66,7 +66,7 @@ Played play_and_watch(const std::string& file, const std::string& speed, const P
             kill_own(link, pid);
             return Played::Over;
         }
-        if (auto slot = link.playback_process->lock()) {
+        if (auto slot = link.player().lock()) {
             std::optional<Process>& held = **slot;
             if (!held || held->pid() != pid) {
                 return Played::Over;
@@ -86,7 +86,7 @@ Played play_and_watch(const std::string& file, const std::string& speed, const P
 bool run_synthesis(std::vector<std::string> argv, const PlayerLink& link) {
     int pid = 0;
     {
-        auto slot = link.synthesis_process->lock();
+        auto slot = link.synthesis().lock();
         if (!slot || link.must_end()) {
             return false;
         }
@@ -103,7 +103,7 @@ bool run_synthesis(std::vector<std::string> argv, const PlayerLink& link) {
         **slot = std::move(*child);
     }
     for (;;) {
-        if (auto slot = link.synthesis_process->lock()) {
+        if (auto slot = link.synthesis().lock()) {
             std::optional<Process>& held = **slot;
             if (!held || held->pid() != pid) {
                 return false;
@@ -117,50 +117,38 @@ bool run_synthesis(std::vector<std::string> argv, const PlayerLink& link) {
     }
 }
 
-void end_reading(const PlayerLink& link) {
-    if (!link.replaced()) {
-        link.reading_flag->store(false);
-    }
-    link.end->finish();
-}
-
 }  // namespace
-
-PlayerLink PlayerLink::of(const TtsState& tts, std::uint64_t generation, std::shared_ptr<ReadingEnd> end) {
-    return {tts.stop_requested, tts.paused_flag,        tts.reading_flag, tts.playback_process, tts.synthesis_process,
-            tts.jump_to_verse,  tts.reading_generation, generation,       std::move(end)};
-}
 
 void run_chunk_player(const std::vector<std::string>& pieces, const std::string& voice, float rate,
                       const PlayerLink& link) {
-    const std::string speed = playback_speed_text(rate);
+    const std::string speed = playback_speed_text(rate, link.engine().use_say);
     const bool ready = prepare_chunk_folder().ok();
     const SynthesisRunner synthesis = [&](std::vector<std::string> argv) {
         return run_synthesis(std::move(argv), link);
     };
     for (std::size_t i = 0; ready && i < pieces.size() && !link.must_end(); ++i) {
-        while (link.paused_flag->load() && !link.must_end()) {
+        while (link.paused() && !link.must_end()) {
             std::this_thread::sleep_for(kPausePoll);
         }
         if (link.must_end()) {
             break;
         }
-        const auto file = synthesize_chunk(pieces[i], voice, i, rate, synthesis);
+        const auto file = synthesize_chunk(pieces[i], voice, i, rate, link.engine(), synthesis);
         // A pause that came during the synthesis holds: the piece plays after resume.
-        while (file && link.paused_flag->load() && !link.must_end()) {
+        while (file && link.paused() && !link.must_end()) {
             std::this_thread::sleep_for(kPausePoll);
         }
         if (!file || link.must_end()) {
             continue;
         }
-        play_and_watch(*file, speed, link, [&] { return link.stop_requested->load() || link.paused_flag->load(); });
+        play_and_watch(*file, speed, link, [&] { return link.stop_requested() || link.paused(); });
     }
-    end_reading(link);
+    link.end_reading();
 }
 
 void run_verse_player(const std::vector<VerseInput>& verses, const std::string& voice, float rate,
                       const PlayerLink& link, const ShellHandle& shell) {
-    const std::string speed = playback_speed_text(rate);
+    const std::string speed = playback_speed_text(rate, link.engine().use_say);
     const bool ready = prepare_chunk_folder().ok();
     const std::int64_t count = static_cast<std::int64_t>(verses.size());
     std::int64_t i = 0;
@@ -169,7 +157,7 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
     };
     // skip_verse ends a pause itself: a pause that comes after the skip holds.
     const auto take_jump = [&] {
-        const std::int64_t jump = link.jump_to_verse->exchange(-1);
+        const std::int64_t jump = link.take_jump();
         if (jump < 0) {
             return false;
         }
@@ -178,7 +166,7 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
     };
     // Waits while paused; true when a jump was taken meanwhile.
     const auto wait_while_paused = [&] {
-        while (link.paused_flag->load() && !link.must_end()) {
+        while (link.paused() && !link.must_end()) {
             if (take_jump()) {
                 return true;
             }
@@ -186,11 +174,10 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
         }
         return false;
     };
-    const auto jump_pending = [&] { return link.jump_to_verse->load() >= 0; };
 
     while (ready && i < count && !link.must_end()) {
         if (take_jump()) {
-            (void)kill_slot(*link.playback_process);
+            (void)kill_slot(link.player());
         }
         if (!wait_while_paused()) {
             take_jump();  // the skip that ended the pause
@@ -200,7 +187,8 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
         }
         const VerseInput& verse = verses[static_cast<std::size_t>(i)];
         shell.emit("tts-verse-playing", {{"totalVerses", count}, {"verseId", verse.id}, {"verseIndex", i}});
-        const auto file = synthesize_chunk(verse.text, voice, static_cast<std::size_t>(i), rate, synthesis);
+        const auto file =
+            synthesize_chunk(verse.text, voice, static_cast<std::size_t>(i), rate, link.engine(), synthesis);
         if (!file) {
             ++i;
             continue;
@@ -212,15 +200,14 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
         if (link.must_end()) {
             break;
         }
-        const Played played = play_and_watch(*file, speed, link, [&] {
-            return link.stop_requested->load() || jump_pending() || link.paused_flag->load();
-        });
-        if (played == Played::PoisonedStore || !jump_pending()) {
+        const Played played = play_and_watch(
+            *file, speed, link, [&] { return link.stop_requested() || link.jump_pending() || link.paused(); });
+        if (played == Played::PoisonedStore || !link.jump_pending()) {
             ++i;
         }
     }
     // The end is told once: by this player, or already by the reading that replaced it.
-    end_reading(link);
+    link.end_reading();
 }
 
 }  // namespace lectaria

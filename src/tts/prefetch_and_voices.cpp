@@ -47,11 +47,11 @@ std::string text_or(const json& element, const char* key, const char* fallback) 
     return fallback;
 }
 
-Result<json> server_voices() {
+Result<json> server_voices(std::uint16_t port) {
     // A server that accepts and never answers must not hold the page's call;
     // an error status is no answer.
     const auto finished = TRY(run_curl(
-        {"-s", "-f", "--connect-timeout", "2", "--max-time", "5", voice_server_url("/voices")}, kMaxVoiceReply));
+        {"-s", "-f", "--connect-timeout", "2", "--max-time", "5", voice_server_url(port, "/voices")}, kMaxVoiceReply));
     if (!finished.succeeded()) {
         return json::array();
     }
@@ -112,8 +112,8 @@ json say_voices() {
 }  // namespace
 
 Status prefetch_audio(const std::string& text, const std::optional<std::string>& voice, TtsState& tts) {
-    TRY(kill_slot(tts.prefetch_process));
-    if (text.empty() || !piper_server_running()) {
+    TRY(tts.end_prefetch());
+    if (text.empty() || !piper_server_running(tts.piper_port())) {
         return {};
     }
     const std::vector<std::string> pieces = split_into_chunks(text);
@@ -122,14 +122,14 @@ Status prefetch_audio(const std::string& text, const std::optional<std::string>&
     }
     TRY(prepare_chunk_folder());
     ProcessOptions options;
-    options.argv = synthesize_request("3", pieces.front(), chosen_voice(voice), chunk_file(0, "wav"));
+    options.argv = synthesize_request(tts.piper_port(), "3", pieces.front(), chosen_voice(voice), chunk_file(0, "wav"));
     options.capture_output = false;
     options.time_limit = std::chrono::seconds(35);
     auto child = Process::start(options);
     if (!child) {
         return make_error("Prefetch failed: " + child.error().text);
     }
-    return store_in_slot(tts.prefetch_process, std::move(*child));
+    return tts.keep_prefetch(std::move(*child));
 }
 
 bool is_prefetch_ready() {
@@ -138,16 +138,16 @@ bool is_prefetch_ready() {
     return !error && size > 1024;
 }
 
-Result<json> list_voices() {
-    if (piper_server_running()) {
-        return server_voices();
+Result<json> list_voices(std::uint16_t piper_port) {
+    if (piper_server_running(piper_port)) {
+        return server_voices(piper_port);
     }
     return say_voices();
 }
 
-json tts_status() {
+json tts_status(std::uint16_t piper_port) {
     const bool venv = voice_env_python().has_value();
-    const bool running = piper_server_running();
+    const bool running = piper_server_running(piper_port);
     return {{"server_running", running},
             {"status", running ? "ready" : (venv ? "starting" : "bootstrapping")},
             {"venv_ready", venv}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,9 +15,9 @@ namespace lectaria {
 Status prefetch_audio(const std::string& text, const std::optional<std::string>& voice, TtsState& tts);
 // The prefetched first piece has arrived (more than 1024 bytes).
 bool is_prefetch_ready();
-// The voices to choose from: the server's, else the system voices "say" knows.
-Result<nlohmann::json> list_voices();
+// The voices to choose from: the server's on `piper_port`, else the system voices "say" knows.
+Result<nlohmann::json> list_voices(std::uint16_t piper_port);
 // {"server_running", "status", "venv_ready"}
-nlohmann::json tts_status();
+nlohmann::json tts_status(std::uint16_t piper_port);
 
 }  // namespace lectaria

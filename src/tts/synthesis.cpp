@@ -49,9 +49,9 @@ std::optional<std::string> synthesize_with_say(const std::string& text, const st
 }
 
 std::optional<std::string> synthesize_with_server(const std::string& text, const std::string& voice, std::size_t index,
-                                                  const SynthesisRunner& run) {
+                                                  std::uint16_t port, const SynthesisRunner& run) {
     const std::string file = chunk_file(index, "wav");
-    if (!run(synthesize_request("5", text, voice, file))) {
+    if (!run(synthesize_request(port, "5", text, voice, file))) {
         return std::nullopt;
     }
     return file_larger_than(file, 1024);
@@ -59,7 +59,7 @@ std::optional<std::string> synthesize_with_server(const std::string& text, const
 
 }  // namespace
 
-std::vector<std::string> synthesize_request(const char* connect_timeout, const std::string& text,
+std::vector<std::string> synthesize_request(std::uint16_t port, const char* connect_timeout, const std::string& text,
                                             const std::string& voice, const std::string& file) {
     const std::string body = nlohmann::ordered_json{{"text", text}, {"voice", voice}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -73,7 +73,7 @@ std::vector<std::string> synthesize_request(const char* connect_timeout, const s
             "30",
             "-X",
             "POST",
-            voice_server_url("/synthesize"),
+            voice_server_url(port, "/synthesize"),
             "-H",
             "Content-Type: application/json",
             "-d",
@@ -85,12 +85,12 @@ std::vector<std::string> synthesize_request(const char* connect_timeout, const s
 void choose_engine(TtsState& tts) {
     // A read command answers within this, whatever the voice server does.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(9);
-    if (piper_server_running()) {
-        USE_SAY = false;
+    if (piper_server_running(tts.piper_port())) {
+        tts.set_use_say(false);
     } else if (venv_has_piper()) {
-        USE_SAY = !start_piper_and_wait(tts, deadline);
+        tts.set_use_say(!start_piper_and_wait(tts, deadline));
     } else {
-        USE_SAY = true;
+        tts.set_use_say(true);
     }
 }
 
@@ -108,8 +108,8 @@ int say_rate(float rate) {
     return std::clamp(whole, 50, 500);
 }
 
-std::string playback_speed_text(float rate) {
-    if (USE_SAY) {
+std::string playback_speed_text(float rate, bool use_say) {
+    if (use_say) {
         return "1.00";
     }
     // to_chars ignores the locale: a decimal-comma locale must not turn "2.00"
@@ -121,14 +121,14 @@ std::string playback_speed_text(float rate) {
 }
 
 std::optional<std::string> synthesize_chunk(const std::string& text, const std::string& voice, std::size_t index,
-                                            float rate, const SynthesisRunner& run) {
+                                            float rate, const VoiceEngine& engine, const SynthesisRunner& run) {
     // Checked again before every write: the folder may have been removed and
     // something else put in its place since the reading began.
     if (!prepare_chunk_folder()) {
         return std::nullopt;
     }
-    return USE_SAY ? synthesize_with_say(text, voice, index, rate, run)
-                   : synthesize_with_server(text, voice, index, run);
+    return engine.use_say ? synthesize_with_say(text, voice, index, rate, run)
+                          : synthesize_with_server(text, voice, index, engine.piper_port, run);
 }
 
 }  // namespace lectaria

@@ -9,18 +9,6 @@
 
 namespace lectaria {
 
-namespace {
-
-void kill_slots(TtsState& tts) {
-    // A poisoned slot is skipped.
-    (void)kill_slot(*tts.playback_process);
-    end_slot_group(*tts.synthesis_process);
-    (void)kill_slot(tts.prefetch_process);
-    (void)kill_slot(*tts.server_process);
-}
-
-}  // namespace
-
 std::string stray_player_kill_command() {
     // The pattern names the chunk folder, which only a test build moves: tests
     // running side by side then never end each other's players.
@@ -41,16 +29,14 @@ void end_stray_players(StrayPlayerOutput output) {
 
 void on_exit_stop_tts(const StateRegistry& states) {
     if (const auto tts = states.find<TtsState>()) {
-        tts->stop_requested->store(true);
-        tts->paused_flag->store(false);
-        kill_slots(*tts);
+        tts->end_for_exit();
     }
     end_stray_players(StrayPlayerOutput::Inherited);
     remove_chunk_folder();
 }
 
 void shutdown_tts(TtsState& tts) {
-    kill_slots(tts);
+    tts.end_children();
     // At the program's end the exit clean-up has just ended them.
     if (!program_is_ending()) {
         end_stray_players(StrayPlayerOutput::Discarded);

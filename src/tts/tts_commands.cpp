@@ -39,11 +39,12 @@ void register_tts_commands(CommandRegistry& registry) {
         return null_or_error(prefetch_audio(in.text("text"), in.optional_text("voice"), *in.tts()));
     });
     registry.add("is_prefetch_ready", [](const Invocation&) { return CommandResult(is_prefetch_ready()); });
-    registry.add("list_voices", [](const Invocation&) { return list_voices(); });
-    registry.add("tts_status", [](const Invocation&) { return CommandResult(tts_status()); });
-    registry.add("enhanced_voices_status", [](const Invocation&) { return CommandResult(enhanced_voices_status()); });
+    registry.add("list_voices", [](const Invocation& in) { return list_voices(in.tts()->piper_port()); });
+    registry.add("tts_status", [](const Invocation& in) { return CommandResult(tts_status(in.tts()->piper_port())); });
+    registry.add("enhanced_voices_status",
+                 [](const Invocation& in) { return CommandResult(enhanced_voices_status(in.tts()->piper_port())); });
     registry.add("setup_enhanced_voices",
-                 [](const Invocation& in) { return setup_enhanced_voices(*in.tts(), in.app()); });
+                 [](const Invocation& in) { return setup_enhanced_voices(*in.tts(), in.app(), real_ticker_clock()); });
     registry.add("install_command_line_tools", [](const Invocation&) { return install_command_line_tools(); });
 }
 

@@ -1,19 +1,17 @@
 #include "tts/tts_startup.h"
 
 #include "platform/diagnostics.h"
-#include "tts/background_thread.h"
 #include "tts/tts_state.h"
+#include "tts/voice_port.h"
 #include "tts/voice_server.h"
 
 namespace lectaria {
 
 void init_tts_engine(const std::shared_ptr<TtsState>& tts, ShellHandle) {
     if (piper_health_strict()) {
-        PIPER_PORT = 8095;
+        tts->set_piper_port(first_voice_port());
     } else if (venv_has_piper()) {
-        start_detached_thread([server = tts->server_process, starting = tts->server_start] {
-            start_server_into_slot(*server, *starting);
-        });
+        tts->start_server_in_background();
     } else {
         write_diagnostic("[tts] Enhanced voices not set up; Read Aloud will use macOS 'say'.");
     }

@@ -12,6 +12,7 @@
 #include "platform/unicode_text.h"
 #include "tts/quiet_run.h"
 #include "tts/tts_folders.h"
+#include "tts/voice_port.h"
 #include "tts/voice_server_script.h"
 
 namespace lectaria {
@@ -20,9 +21,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr std::uint16_t kPreferredPort = 8095;
-constexpr std::uint16_t kLastPort = 8104;
 
 // Output of a curl run that ended with status 0; nothing otherwise.
 std::optional<std::string> curl_output(const std::vector<std::string>& arguments) {
@@ -47,21 +45,22 @@ bool health_answers(const std::string& url, int max_seconds) {
 }
 
 std::uint16_t free_port() {
+    const std::uint16_t first = first_voice_port();
     if (piper_health_strict()) {
-        return kPreferredPort;
+        return first;
     }
-    for (std::uint16_t port = kPreferredPort; port <= kLastPort; ++port) {
+    for (std::uint16_t port = first; port < first + kVoicePortCount; ++port) {
         if (!tcp_probe_loopback(port, 300ms)) {
             return port;
         }
     }
-    return kPreferredPort;
+    return first;
 }
 
 }  // namespace
 
-std::string voice_server_url(const std::string& path) {
-    return "http://localhost:" + std::to_string(PIPER_PORT.load()) + path;
+std::string voice_server_url(std::uint16_t port, const std::string& path) {
+    return "http://localhost:" + std::to_string(port) + path;
 }
 
 bool venv_has_piper() {
@@ -70,15 +69,15 @@ bool venv_has_piper() {
 }
 
 bool piper_health_strict() {
-    return health_answers("http://127.0.0.1:" + std::to_string(kPreferredPort) + "/health", 2);
+    return health_answers("http://127.0.0.1:" + std::to_string(first_voice_port()) + "/health", 2);
 }
 
-bool piper_server_running(int max_seconds) {
+bool piper_server_running(std::uint16_t port, int max_seconds) {
     // A server that accepts and never answers must not hold the caller.
-    return health_answers(voice_server_url("/health"), max_seconds);
+    return health_answers(voice_server_url(port, "/health"), max_seconds);
 }
 
-std::optional<Process> spawn_piper_server() {
+std::optional<Process> spawn_piper_server(const PortChoice& chosen) {
     // Only the environment's own interpreter, by absolute path under the
     // user's own home: never a "python3" that happens to lie in the working folder.
     const auto python = voice_env_python();
@@ -92,7 +91,7 @@ std::optional<Process> spawn_piper_server() {
         script->has_parent_path() ? decode_lossy((script->parent_path() / "models").string()) : std::string();
 
     const std::uint16_t port = free_port();
-    PIPER_PORT = port;
+    chosen(port);
     write_diagnostic("[tts] Starting Piper server on port " + std::to_string(port));
 
     ProcessOptions options;
@@ -107,12 +106,12 @@ std::optional<Process> spawn_piper_server() {
     return std::move(*child);
 }
 
-bool start_server_into_slot(ProcessSlot& server, std::mutex& starting) {
+bool start_server_into_slot(ProcessSlot& server, std::mutex& starting, const PortChoice& chosen) {
     std::lock_guard<std::mutex> one_start(starting);
     if (slot_child_running(server)) {
         return true;
     }
-    auto child = spawn_piper_server();
+    auto child = spawn_piper_server(chosen);
     if (!child) {
         return false;
     }
@@ -121,7 +120,7 @@ bool start_server_into_slot(ProcessSlot& server, std::mutex& starting) {
 }
 
 bool start_piper_and_wait(TtsState& tts, std::chrono::steady_clock::time_point deadline) {
-    if (!start_server_into_slot(*tts.server_process, *tts.server_start)) {
+    if (!tts.start_server()) {
         return false;
     }
     // Every check counts against the one deadline: a server that accepts and
@@ -134,7 +133,7 @@ bool start_piper_and_wait(TtsState& tts, std::chrono::steady_clock::time_point d
         if (left.count() < 1) {
             return false;
         }
-        if (piper_server_running(static_cast<int>(std::min<std::int64_t>(left.count(), 2)))) {
+        if (piper_server_running(tts.piper_port(), static_cast<int>(std::min<std::int64_t>(left.count(), 2)))) {
             return true;
         }
     }

@@ -120,7 +120,7 @@ std::vector<std::string> pull_messages(const json& lines) {
     const auto events = recorder->wait_until([](const auto& all) {
         return !all.empty() && (all.back().payload["status"] == "error" || all.back().payload["percent"] == 100);
     });
-    EXPECT_TRUE(testing::eventually([] { return !model_pull_in_progress(); }));
+    EXPECT_TRUE(testing::eventually([&] { return !harness.downloads().running(); }));
     EXPECT_TRUE(testing::eventually([] { return testing::zombie_children().empty(); }));
     std::vector<std::string> messages;
     for (const auto& event : events) {

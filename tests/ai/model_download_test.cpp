@@ -31,8 +31,10 @@ json pull_script(std::vector<json> answers) { return {{"/api/pull", std::move(an
 
 class ModelDownloadTest : public testing::EngineTest<> {
 protected:
-    // The payloads of one download, through its last event, once its thread has ended.
-    std::vector<json> download_events(std::size_t downloads = 1) {
+    // The payloads of one download, through its last event, once its thread (of
+    // `running`, else of the harness) has ended.
+    std::vector<json> download_events(std::size_t downloads = 1) { return download_events(h.downloads(), downloads); }
+    std::vector<json> download_events(const ModelDownloads& running, std::size_t downloads = 1) {
         const auto events = recorder->wait_until([&](const auto& all) {
             std::size_t last = 0;
             for (const auto& e : all) {
@@ -40,7 +42,7 @@ protected:
             }
             return last >= downloads;
         });
-        EXPECT_TRUE(testing::eventually([] { return !model_pull_in_progress(); }));
+        EXPECT_TRUE(testing::eventually([&] { return !running.running(); }));
         std::vector<json> payloads;
         for (const auto& e : events) {
             EXPECT_EQ(e.name, "ollama-pull-progress");
@@ -109,7 +111,7 @@ TEST_F(ModelDownloadTest, EndingsThatAreNotSuccess) {
             testing::point_engine_at(testing::closed_port());
         }
         EXPECT_EQ(harness.value("pull_ollama_model", {{"model", "mistral:7b"}})["status"], "pulling");
-        EXPECT_EQ(download_events(), c.events);
+        EXPECT_EQ(download_events(harness.downloads()), c.events);
         EXPECT_TRUE(testing::eventually([] { return testing::zombie_children().empty(); }));
     }
 }
@@ -175,10 +177,11 @@ TEST_F(ModelDownloadTest, ModelNames) {
         {"\xe2\x85\xa0", true},        {"a;b", false},
     };
     const ShellHandle shell(recorder);
+    const auto downloads = std::make_shared<ModelDownloads>();
     const auto run_here = [](std::function<void()> work) { work(); };
     for (const auto& [name, accepted] : cases) {
         SCOPED_TRACE(name);
-        const auto answer = pull_ollama_model(name, shell, run_here);
+        const auto answer = pull_ollama_model(name, downloads, shell, run_here);
         if (accepted) {
             ASSERT_TRUE(answer);
             EXPECT_EQ(answer->json(), json({{"model", name}, {"status", "pulling"}}));
@@ -186,22 +189,23 @@ TEST_F(ModelDownloadTest, ModelNames) {
             ASSERT_FALSE(answer);
             EXPECT_EQ(answer.error().text, "Invalid model name");
         }
-        EXPECT_FALSE(model_pull_in_progress());
+        EXPECT_FALSE(downloads->running());
     }
     EXPECT_EQ(h.error("pull_ollama_model", {{"model", "a b"}}), "Invalid model name");
 }
 
 TEST_F(ModelDownloadTest, AThreadThatCannotStartFreesTheDownload) {
     const ShellHandle shell(recorder);
-    const auto answer = pull_ollama_model("mistral:7b", shell, [](std::function<void()>) {
+    const auto downloads = std::make_shared<ModelDownloads>();
+    const auto answer = pull_ollama_model("mistral:7b", downloads, shell, [](std::function<void()>) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     });
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().text.rfind("Failed to start the download: ", 0), 0u) << answer.error().text;
-    EXPECT_FALSE(model_pull_in_progress());
+    EXPECT_FALSE(downloads->running());
     EXPECT_TRUE(recorder->events().empty());
-    EXPECT_EQ(pull("mistral:7b")["status"], "pulling");
-    EXPECT_EQ(download_events().back(), event(0, kInterrupted, 0, "error", 0));
+    EXPECT_EQ(pull_ollama_model("mistral:7b", downloads, shell)->json()["status"], "pulling");
+    EXPECT_EQ(download_events(*downloads).back(), event(0, kInterrupted, 0, "error", 0));
 }
 
 }  // namespace

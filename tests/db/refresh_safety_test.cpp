@@ -161,7 +161,7 @@ TEST_F(RefreshSafetyTest, WorkingCopyThatIsNoDatabaseNeverOverwritesAGoodBackup)
 TEST_F(RefreshSafetyTest, ReaderHoldingATransactionPostponesTheRefreshAndLosesNothing) {
     start_with_study_data();
     // Another program (a backup tool, say) reads the working copy in a transaction.
-    auto reader = Process::start({{"sqlite3", "-batch", working().string()}, {}, true, true});
+    auto reader = Process::start({.argv = {"sqlite3", "-batch", working().string()}, .pipe_stdin = true});
     ASSERT_TRUE(reader) << reader.error().text;
     ASSERT_TRUE(reader->write_stdin("BEGIN;\nSELECT COUNT(*) FROM notes;\n"));
     ASSERT_EQ(reader->read_line(), std::optional<std::string>("3"));
@@ -303,8 +303,7 @@ protected:
     void SetUp() override {
         disk_ = folder / "disk";
         fs::create_directories(disk_);
-        auto mounted =
-            run_process({{"mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", disk_.string()}, {}, true, false});
+        auto mounted = run_process({.argv = {"mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", disk_.string()}});
         if (!mounted || !mounted->status.success()) {
             GTEST_SKIP() << "cannot mount a small file system here: "
                          << (mounted ? mounted->output : mounted.error().text);
@@ -315,7 +314,7 @@ protected:
 
     void TearDown() override {
         if (mounted_) {
-            (void)run_process({{"umount", "-l", disk_.string()}, {}, true, false});
+            (void)run_process({.argv = {"umount", "-l", disk_.string()}});
         }
     }
 

@@ -102,9 +102,16 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// Read-aloud's chunk folder of one test, set before the harness (which may
+// hold a read-aloud state that removes it at its end) and kept until after it.
+struct OwnChunkFolder {
+    testing::TempFolder chunk_parent;
+    testing::ScopedVariable chunk_setting{"LECTARIA_TEST_CHUNK_DIR", (chunk_parent.path() / "chunks").string()};
+};
+
 // The program's commands on its lanes over the small library, with a program
-// folder first on PATH and an empty home folder.
-class CommandLanesTest : public testing::LibraryTest<testing::EngineTest<>> {
+// folder first on PATH, an empty home folder and a chunk folder of its own.
+class CommandLanesTest : private OwnChunkFolder, public testing::LibraryTest<testing::EngineTest<>> {
 protected:
     struct Pending {
         std::future<CommandResult> answer;
@@ -183,11 +190,12 @@ TEST_F(CommandLanesTest, AnEngineThatAcceptsAndNeverAnswersItsStartHoldsUpNoLibr
 
 TEST_F(CommandLanesTest, AVoiceServerThatAcceptsAndNeverAnswersHoldsUpNoLibraryCommand) {
     SilentListener server;
-    const std::uint16_t port = PIPER_PORT.exchange(server.port());
+    const auto tts = std::make_shared<TtsState>();
+    tts->set_piper_port(server.port());
+    h.manage(tts);
     Pending voices = send("list_voices");
     expect_library_answered_meanwhile("list_voices asking a silent voice server", voices);
     ASSERT_EQ(voices.answer.wait_for(20s), std::future_status::ready);
-    PIPER_PORT = port;
 }
 
 TEST_F(CommandLanesTest, AWhichThatNeverReturnsHoldsUpNothingForLong) {

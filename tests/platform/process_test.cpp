@@ -37,7 +37,7 @@ bool is_zombie_or_gone(int pid) {
 bool reaped(int pid) { return !std::filesystem::exists("/proc/" + std::to_string(pid)); }
 
 TEST(Process, CapturesStdoutAndStderrTogetherLineByLine) {
-    auto child = Process::start({{"sh", "-c", "echo one; echo two >&2; printf three"}, {}, true, false});
+    auto child = Process::start({.argv = {"sh", "-c", "echo one; echo two >&2; printf three"}});
     ASSERT_TRUE(child) << child.error().text;
     EXPECT_EQ(child->read_line(), "one");
     EXPECT_EQ(child->read_line(), "two");
@@ -48,10 +48,7 @@ TEST(Process, CapturesStdoutAndStderrTogetherLineByLine) {
 
 TEST(Process, LargeInterleavedOutputDoesNotDeadlock) {
     auto result = run_process(
-        {{"sh", "-c", "i=0; while [ $i -lt 20000 ]; do echo out$i; echo err$i >&2; i=$((i+1)); done; exit 3"},
-         {},
-         true,
-         false});
+        {.argv = {"sh", "-c", "i=0; while [ $i -lt 20000 ]; do echo out$i; echo err$i >&2; i=$((i+1)); done; exit 3"}});
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status.code, 3);
     EXPECT_NE(result->output.find("err19999"), std::string::npos);
@@ -73,21 +70,20 @@ TEST(Process, CommunicateKeepsStandardErrorApartWithoutDeadlock) {
 }
 
 TEST(Process, PassesEnvironmentAndArgumentsVerbatim) {
-    auto result = run_process({{"sh", "-c", "printf '%s|%s' \"$LECTARIA_X\" \"$1\"", "sh", "a b; $(echo injected)"},
-                               {{"LECTARIA_X", "value"}},
-                               true,
-                               false});
+    auto result =
+        run_process({.argv = {"sh", "-c", "printf '%s|%s' \"$LECTARIA_X\" \"$1\"", "sh", "a b; $(echo injected)"},
+                     .environment = {{"LECTARIA_X", "value"}}});
     ASSERT_TRUE(result);
     EXPECT_EQ(result->output, "value|a b; $(echo injected)");
 }
 
 TEST(Process, MissingProgramFailsToStart) {
-    auto child = Process::start({{"lectaria-no-such-program"}, {}, true, false});
+    auto child = Process::start({.argv = {"lectaria-no-such-program"}});
     EXPECT_FALSE(child);
 }
 
 TEST(Process, WaitForTimesOutThenKillReapsTheChild) {
-    auto child = Process::start({{"sleep", "30"}, {}, false, false});
+    auto child = Process::start({.argv = {"sleep", "30"}, .capture_output = false});
     ASSERT_TRUE(child);
     const int pid = child->pid();
     EXPECT_GT(pid, 0);
@@ -104,7 +100,7 @@ TEST(Process, WaitForTimesOutThenKillReapsTheChild) {
 TEST(Process, DroppedHandleLeavesChildRunningAndItIsReapedLater) {
     int pid = 0;
     {
-        auto child = Process::start({{"sh", "-c", "sleep 0.2"}, {}, false, false});
+        auto child = Process::start({.argv = {"sh", "-c", "sleep 0.2"}, .capture_output = false});
         ASSERT_TRUE(child);
         pid = child->pid();
     }
@@ -114,7 +110,7 @@ TEST(Process, DroppedHandleLeavesChildRunningAndItIsReapedLater) {
 
 TEST(Process, BoundedReadsEndAtTheirLimit) {
     const auto output = [](const std::string& script, std::size_t limit) {
-        auto child = Process::start({{"sh", "-c", script}, {}, true, false});
+        auto child = Process::start({.argv = {"sh", "-c", script}});
         EXPECT_TRUE(child);
         auto read = child->read_output_within(limit);
         child->kill();
@@ -130,11 +126,8 @@ TEST(Process, BoundedReadsEndAtTheirLimit) {
     EXPECT_EQ(output("cat /dev/zero", 300000), std::nullopt);
 
     const auto lines = [](std::size_t limit) {
-        auto child =
-            Process::start({{"sh", "-c", "printf 'one\\r\\nt\\rwo\\n%s\\nlast' $(head -c 5000 /dev/zero | tr '\\0' x)"},
-                            {},
-                            true,
-                            false});
+        auto child = Process::start(
+            {.argv = {"sh", "-c", "printf 'one\\r\\nt\\rwo\\n%s\\nlast' $(head -c 5000 /dev/zero | tr '\\0' x)"}});
         EXPECT_TRUE(child);
         std::vector<std::string> read;
         for (;;) {
@@ -159,7 +152,7 @@ TEST(Process, BoundedReadsEndAtTheirLimit) {
 
 // A child that hangs, and a grandchild of it that holds its output open too.
 ProcessOptions hanging_for(std::chrono::milliseconds limit) {
-    ProcessOptions options{{"sh", "-c", "sleep 600 & echo $!; wait"}, {}, true, false};
+    ProcessOptions options{.argv = {"sh", "-c", "sleep 600 & echo $!; wait"}};
     options.time_limit = limit;
     return options;
 }
@@ -190,7 +183,7 @@ TEST(Process, ATimeLimitEndsTheChildWithWhatItStartedWhereverItIsWaitedFor) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text, "sh did not end within 2500 milliseconds and was stopped");
     // A child that ends in time is untouched by its limit.
-    ProcessOptions quick{{"sh", "-c", "echo done"}, {}, true, false};
+    ProcessOptions quick{.argv = {"sh", "-c", "echo done"}};
     quick.time_limit = 5s;
     const auto finished = run_process(quick);
     ASSERT_TRUE(finished);
@@ -200,7 +193,7 @@ TEST(Process, ATimeLimitEndsTheChildWithWhatItStartedWhereverItIsWaitedFor) {
 // The program's end as the ending thread sees it; exits with 0 when all holds.
 [[noreturn]] void end_the_program_with_children() {
     auto worker = Process::start(hanging_for(600s));
-    ProcessOptions engine_options{{"sleep", "600"}, {}, false, false};
+    ProcessOptions engine_options{.argv = {"sleep", "600"}, .capture_output = false};
     engine_options.outlives_program = true;
     auto engine = Process::start(engine_options);
     const int grandchild = std::stoi(worker->read_line().value());
@@ -214,9 +207,9 @@ TEST(Process, ATimeLimitEndsTheChildWithWhatItStartedWhereverItIsWaitedFor) {
     const bool engine_spared = !engine->poll().has_value();
     const bool paused_cut_short = cut_short.get() && std::chrono::steady_clock::now() - asked < 10s;
     const bool others_refused = std::async(std::launch::async, [] {
-                                    return !Process::start({{"true"}, {}, false, false});
+                                    return !Process::start({.argv = {"true"}, .capture_output = false});
                                 }).get();
-    const bool own_started = static_cast<bool>(run_process({{"true"}, {}, false, false}));
+    const bool own_started = static_cast<bool>(run_process({.argv = {"true"}, .capture_output = false}));
     engine->kill();
     std::exit(all_reaped && worker_killed && engine_spared && paused_cut_short && others_refused && own_started ? 0
                                                                                                                 : 1);

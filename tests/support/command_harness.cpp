@@ -25,6 +25,7 @@ CommandHarness::CommandHarness(const std::filesystem::path& database, std::share
     }
     database_ = std::make_shared<DatabaseState>(std::move(connection));
     states_.manage(database_);
+    states_.manage(downloads_);
 }
 
 CommandResult CommandHarness::call(const std::string& name, const nlohmann::json& arguments) const {

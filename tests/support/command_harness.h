@@ -6,13 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/model_download.h"
 #include "db/database_state.h"
 #include "dispatch/command_registry.h"
 
 namespace lectaria::testing {
 
 // Serves the program's commands over a database file, as the shell does once
-// the set-up hook has run (the file is migrated first).
+// the set-up hook has run (the file is migrated first), with the model downloads' state.
 class CommandHarness {
 public:
     // Events that commands emit go to `events`, or nowhere.
@@ -26,9 +27,16 @@ public:
     std::string error(const std::string& name, const nlohmann::json& arguments = nlohmann::json::object()) const;
 
     DatabaseState& database() const { return *database_; }
+    const ModelDownloads& downloads() const { return *downloads_; }
+    // Registers another state, as the set-up hook does.
+    template <typename T>
+    void manage(std::shared_ptr<T> state) {
+        states_.manage(std::move(state));
+    }
 
 private:
     std::shared_ptr<DatabaseState> database_;
+    std::shared_ptr<ModelDownloads> downloads_ = std::make_shared<ModelDownloads>();
     StateRegistry states_;
     CommandRegistry registry_;
     ShellHandle shell_;

@@ -18,11 +18,9 @@ using nlohmann::json;
 FakeEngine::FakeEngine(const json& script) {
     write_file(folder_ / "script.json", script.dump());
     write_file(folder_ / "requests.log", "");
-    auto started = Process::start({{LECTARIA_FAKE_OLLAMA, "--port", "0", "--script", (folder_ / "script.json").string(),
-                                    "--log", (folder_ / "requests.log").string()},
-                                   {},
-                                   true,
-                                   false});
+    auto started =
+        Process::start({.argv = {LECTARIA_FAKE_OLLAMA, "--port", "0", "--script", (folder_ / "script.json").string(),
+                                 "--log", (folder_ / "requests.log").string()}});
     if (!started) {
         throw std::runtime_error("fake engine did not start: " + started.error().text);
     }

@@ -10,10 +10,9 @@ namespace lectaria::testing {
 
 IpcToolRun run_ipc_tool(const IpcToolOptions& options, const std::filesystem::path& stderr_file) {
     IpcToolRun run;
-    auto child = Process::start({{"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, stderr_file.string()},
-                                 options.environment,
-                                 true,
-                                 true});
+    auto child = Process::start({.argv = {"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, stderr_file.string()},
+                                 .environment = options.environment,
+                                 .pipe_stdin = true});
     EXPECT_TRUE(child) << (child ? "" : child.error().text);
     if (!child) {
         return run;

@@ -132,7 +132,7 @@ TEST(TtsChunkFolder, AReadingRefusesAFolderItCannotTrust) {
         const Status text = read_aloud("Some text to read.", std::nullopt, std::nullopt, tts);
         ASSERT_FALSE(text) << c.what;
         EXPECT_EQ(text.error().text, c.text);
-        EXPECT_FALSE(tts.reading_flag->load());
+        EXPECT_FALSE(tts.reading());
         EXPECT_TRUE(sandbox.log("say").empty()) << c.what;
         // Stopping leaves what is not our own folder alone, and never follows a link.
         ASSERT_TRUE(stop_reading(tts));
@@ -147,11 +147,11 @@ TEST(TtsChunkFolder, AReadingRefusesAFolderItCannotTrust) {
 TEST(TtsChunkFolder, PrefetchRefusesALinkToo) {
     TtsSandbox sandbox;
     testing::FakeVoiceServer server;
-    PIPER_PORT = server.port();
     const fs::path elsewhere = sandbox.root() / "elsewhere";
     fs::create_directory(elsewhere);
     fs::create_directory_symlink(elsewhere, sandbox.chunks());
     TtsState tts;
+    tts.set_piper_port(server.port());
     const Status prefetch = prefetch_audio("A verse to warm the voice.", std::nullopt, tts);
     ASSERT_FALSE(prefetch);
     EXPECT_EQ(prefetch.error().text,

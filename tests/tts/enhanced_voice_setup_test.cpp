@@ -3,10 +3,14 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "tts/tts_state.h"
 #include "tts_sandbox.h"
+#include "tts_state_access.h"
 
 namespace lectaria {
 namespace {
@@ -22,21 +26,33 @@ json progress(const char* stage, const std::string& message, int percent) {
     return {{"message", message}, {"percent", percent}, {"stage", stage}};
 }
 
+// Ticker time that moves on by exactly each pause asked for, while the pause
+// itself takes a few real milliseconds: the ticker's 45 s pass at once.
+TickerClock quick_ticker_clock() {
+    const auto passed = std::make_shared<std::atomic<std::int64_t>>(0);
+    const auto started = std::chrono::steady_clock::now();
+    return {[passed](std::chrono::milliseconds pause) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                passed->fetch_add(pause.count());
+            },
+            [passed, started] { return started + std::chrono::milliseconds(passed->load()); }};
+}
+
 class TtsSetup : public ::testing::Test {
 protected:
     std::vector<json> events() const { return sink_->payloads("tts-setup-progress"); }
     // Waits for the set-up thread to finish, with its server start.
     bool setup_ended() const {
-        return eventually([&] { return !tts_.setup_running->load(); }, std::chrono::seconds(120));
+        return eventually([&] { return !tts_.setup_running(); }, std::chrono::seconds(120));
     }
     // Starts a set-up that installs, waits for its end and answers what it wrote to stderr.
     std::string install() {
         ::testing::internal::CaptureStderr();
-        const auto answer = setup_enhanced_voices(tts_, shell_);
+        const auto answer = setup_enhanced_voices(tts_, shell_, clock_);
         EXPECT_TRUE(answer);
         EXPECT_EQ(answer ? *answer : json(), (json{{"status", "setting_up"}}));
         // A second request while the first works starts nothing.
-        EXPECT_EQ(*setup_enhanced_voices(tts_, shell_), (json{{"status", "setting_up"}}));
+        EXPECT_EQ(*setup_enhanced_voices(tts_, shell_, clock_), (json{{"status", "setting_up"}}));
         EXPECT_TRUE(setup_ended());
         return ::testing::internal::GetCapturedStderr();
     }
@@ -57,13 +73,14 @@ protected:
             EXPECT_LE(list[i]["percent"].get<int>(), 85);
             last = list[i]["percent"].get<int>();
         }
-        EXPECT_GE(list.size(), 10U);  // about fourteen ticks in 45 s
+        EXPECT_EQ(list.size(), 18U);  // fifteen ticks, one every 3 s of the 45
     }
 
     TtsSandbox sandbox_;
     std::shared_ptr<testing::RecordingSink> sink_ = std::make_shared<testing::RecordingSink>();
     ShellHandle shell_{sink_};
     TtsState tts_;
+    TickerClock clock_ = quick_ticker_clock();
 };
 
 TEST_F(TtsSetup, AFailedInstallSendsTicksThenTheErrorAndRemovesTheEnvironment) {
@@ -95,11 +112,11 @@ TEST_F(TtsSetup, ASuccessfulInstallCompletesAndStartsTheServer) {
     const auto starts = sandbox_.log("server-starts");
     ASSERT_EQ(starts.size(), 1U);
     EXPECT_EQ(starts[0]["argv"][0], (sandbox_.home() / ".lectaria/piper-env/bin/python").string());
-    EXPECT_TRUE(slot_child_running(*tts_.server_process));
+    EXPECT_TRUE(slot_child_running(testing::TtsStateAccess::server(tts_)));
 
     // Now ready: the next request starts nothing more.
     const std::size_t sent = events().size();
-    EXPECT_EQ(*setup_enhanced_voices(tts_, shell_), (json{{"status", "already_ready"}}));
+    EXPECT_EQ(*setup_enhanced_voices(tts_, shell_, clock_), (json{{"status", "already_ready"}}));
     EXPECT_EQ(sandbox_.log("server-starts").size(), 1U);
     EXPECT_EQ(events().size(), sent);
 }
@@ -108,7 +125,7 @@ TEST_F(TtsSetup, FailuresBeforeTheInstall) {
     // venv creation fails: its error output ends the set-up.
     sandbox_.control("venv.fail");
     ::testing::internal::CaptureStderr();
-    ASSERT_EQ(*setup_enhanced_voices(tts_, shell_), (json{{"status", "setting_up"}}));
+    ASSERT_EQ(*setup_enhanced_voices(tts_, shell_, clock_), (json{{"status", "setting_up"}}));
     ASSERT_TRUE(setup_ended());
     EXPECT_EQ(events(), (std::vector<json>{progress("creating-venv", "Setting up voice engine...", 5),
                                            progress("error", "Failed to create venv: venv boom\n", 0)}));
@@ -120,7 +137,7 @@ TEST_F(TtsSetup, FailuresBeforeTheInstall) {
     fs::remove(sandbox_.bin() / "python3");
     g_setenv("PATH", sandbox_.bin().c_str(), TRUE);
     ::testing::internal::CaptureStderr();
-    ASSERT_EQ(*setup_enhanced_voices(tts_, shell_), (json{{"status", "setting_up"}}));
+    ASSERT_EQ(*setup_enhanced_voices(tts_, shell_, clock_), (json{{"status", "setting_up"}}));
     ASSERT_TRUE(setup_ended());
     const std::string diagnostics = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(events().size(), 3U);
@@ -130,7 +147,7 @@ TEST_F(TtsSetup, FailuresBeforeTheInstall) {
 
     // Without the tools nothing starts.
     sandbox_.control("xcode-select.exit", "2");
-    const auto refused = setup_enhanced_voices(tts_, shell_);
+    const auto refused = setup_enhanced_voices(tts_, shell_, clock_);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().text,
               "Enhanced voices need Apple's Command Line Tools. Install them first, then try again.");
@@ -149,23 +166,22 @@ TEST_F(TtsSetup, AnEnvironmentWithoutThePackageIsRebuilt) {
 
 TEST_F(TtsSetup, AReadyEnvironmentOnlyStartsTheServer) {
     sandbox_.make_voice_env(true);
-    EXPECT_EQ(*setup_enhanced_voices(tts_, shell_), (json{{"status", "already_ready"}}));
+    EXPECT_EQ(*setup_enhanced_voices(tts_, shell_, clock_), (json{{"status", "already_ready"}}));
     EXPECT_TRUE(events().empty());
     EXPECT_TRUE(sandbox_.log("python3").empty());
     ASSERT_TRUE(eventually([&] { return sandbox_.log("server-starts").size() == 1; }));
     // The started server still runs: a second request starts no other.
-    EXPECT_EQ(*setup_enhanced_voices(tts_, shell_), (json{{"status", "already_ready"}}));
+    EXPECT_EQ(*setup_enhanced_voices(tts_, shell_, clock_), (json{{"status", "already_ready"}}));
     EXPECT_EQ(sandbox_.log("server-starts").size(), 1U);
 }
 
 TEST_F(TtsSetup, StatusAndTheToolsInstaller) {
     EXPECT_EQ(
-        enhanced_voices_status(),
+        enhanced_voices_status(sandbox_.closed_port()),
         (json{{"active_engine", "say"}, {"clt_installed", true}, {"server_running", false}, {"venv_ready", false}}));
     testing::FakeVoiceServer server;
-    PIPER_PORT = server.port();
     EXPECT_EQ(
-        enhanced_voices_status(),
+        enhanced_voices_status(server.port()),
         (json{{"active_engine", "piper"}, {"clt_installed", true}, {"server_running", true}, {"venv_ready", false}}));
 
     EXPECT_EQ(*install_command_line_tools(), (json{{"status", "already_installed"}}));

@@ -6,6 +6,7 @@
 #include "tts/tts_cleanup.h"
 #include "tts/tts_state.h"
 #include "tts_sandbox.h"
+#include "tts_state_access.h"
 
 namespace lectaria {
 namespace {
@@ -15,7 +16,7 @@ using testing::eventually;
 using testing::TtsSandbox;
 
 Process sleeper() {
-    auto child = Process::start({{"sleep", "600"}, {}, false, false});
+    auto child = Process::start({.argv = {"sleep", "600"}, .capture_output = false});
     EXPECT_TRUE(child);
     return std::move(*child);
 }
@@ -32,13 +33,13 @@ TEST(TtsExitCleanup, EndsThePlayerThePrefetchAndTheServerAndLeavesNoChild) {
     // The player itself, not the synthesis before it: only then are all three children there.
     ASSERT_TRUE(
         eventually([&] { return testing::processes_matching("afplay.*" + sandbox.chunks().string()).size() == 1; }));
-    ASSERT_TRUE(store_in_slot(tts->prefetch_process, sleeper()));
-    ASSERT_TRUE(store_in_slot(*tts->server_process, sleeper()));
+    ASSERT_TRUE(tts->keep_prefetch(sleeper()));
+    ASSERT_TRUE(store_in_slot(testing::TtsStateAccess::server(*tts), sleeper()));
     // A synthesis child that just ended stays listed until GLib has reaped it.
     ASSERT_TRUE(eventually([] { return testing::own_children().size() == 3U; }));
 
     on_exit_stop_tts(states);
-    EXPECT_TRUE(tts->stop_requested->load());
+    EXPECT_TRUE(testing::TtsStateAccess::stop_requested(*tts));
     EXPECT_TRUE(eventually([] { return testing::own_children().empty(); }));
     EXPECT_FALSE(fs::exists(sandbox.chunks()));
     EXPECT_EQ(sandbox.log("pkill"),
@@ -57,7 +58,7 @@ TEST(TtsExitCleanup, RunsWithNothingRegisteredAndWhenAStateIsReleased) {
     fs::create_directories(sandbox.chunks());
     {
         TtsState released;
-        ASSERT_TRUE(store_in_slot(*released.server_process, sleeper()));
+        ASSERT_TRUE(store_in_slot(testing::TtsStateAccess::server(released), sleeper()));
     }
     EXPECT_FALSE(fs::exists(sandbox.chunks()));
     EXPECT_EQ(sandbox.log("pkill").size(), 2U);

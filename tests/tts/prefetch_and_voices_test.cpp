@@ -10,6 +10,7 @@
 #include "tts/tts_state.h"
 #include "tts/voice_server.h"
 #include "tts_sandbox.h"
+#include "tts_state_access.h"
 
 namespace lectaria {
 namespace {
@@ -29,13 +30,13 @@ TEST(TtsPrefetch, ReadinessNeedsMoreThan1024BytesOfTheFirstPiece) {
     for (const auto& c : cases) {
         const std::string log = (sandbox.root() / (std::string("server-") + c.bytes + ".log")).string();
         testing::FakeVoiceServer server(ServerSettings{{"FAKE_AUDIO_BYTES", c.bytes}, {"FAKE_SERVER_LOG", log}});
-        PIPER_PORT = server.port();
         TtsState tts;
+        tts.set_piper_port(server.port());
         ASSERT_TRUE(
             prefetch_audio("Only the first sentence goes. The second stays home.", std::string("bad voice!"), tts));
         // The request runs on its own; the answer is complete once curl has ended.
         ASSERT_TRUE(eventually([&] {
-            auto slot = tts.prefetch_process.lock();
+            auto slot = testing::TtsStateAccess::prefetch(tts).lock();
             return slot && (*slot)->has_value() && (**slot)->poll().has_value();
         }));
         const fs::path file = sandbox.chunks() / "chunk_0000.wav";
@@ -60,10 +61,10 @@ TEST(TtsPrefetch, WithoutServerOrTextNothingIsWrittenAndARunningRequestIsKilled)
     EXPECT_FALSE(fs::exists(sandbox.chunks()));
     EXPECT_FALSE(is_prefetch_ready());
 
-    auto sleeper = Process::start({{"sleep", "600"}, {}, false, false});
+    auto sleeper = Process::start({.argv = {"sleep", "600"}, .capture_output = false});
     ASSERT_TRUE(sleeper);
     const int pid = sleeper->pid();
-    ASSERT_TRUE(store_in_slot(tts.prefetch_process, std::move(*sleeper)));
+    ASSERT_TRUE(tts.keep_prefetch(std::move(*sleeper)));
     ASSERT_TRUE(prefetch_audio("", std::nullopt, tts));
     EXPECT_TRUE(eventually([&] { return !fs::exists("/proc/" + std::to_string(pid)); }));
 }
@@ -109,8 +110,7 @@ TEST(TtsVoices, FromTheServer) {
     };
     for (const auto& c : cases) {
         testing::FakeVoiceServer server(ServerSettings{{"FAKE_VOICES_BODY", c.body}, {"FAKE_VOICES_STATUS", c.status}});
-        PIPER_PORT = server.port();
-        const auto voices = list_voices();
+        const auto voices = list_voices(server.port());
         ASSERT_TRUE(voices) << c.body;
         EXPECT_EQ(*voices, c.voices) << c.body;
     }
@@ -127,9 +127,8 @@ TEST(TtsVoices, HostileAnswers) {
             settings.emplace("FAKE_NO_LENGTH", "1");
         }
         testing::FakeVoiceServer server(settings);
-        PIPER_PORT = server.port();
-        EXPECT_TRUE(piper_server_running());
-        const auto voices = list_voices();
+        EXPECT_TRUE(piper_server_running(server.port()));
+        const auto voices = list_voices(server.port());
         EXPECT_TRUE(voices);
         return voices ? *voices : json();
     };
@@ -155,8 +154,7 @@ TEST(TtsVoices, HostileAnswers) {
     testing::FakeVoiceServer server(
         {{"FAKE_HEALTH_PARTS",
           json::array({{"{\"engine\":\"piper\",\"padding\":\"", 1}, {"x", 1048576}, {"\"}", 1}}).dump()}});
-    PIPER_PORT = server.port();
-    EXPECT_FALSE(piper_server_running());
+    EXPECT_FALSE(piper_server_running(server.port()));
 }
 
 TEST(TtsVoices, FromSayInTableOrder) {
@@ -167,7 +165,7 @@ TEST(TtsVoices, FromSayInTableOrder) {
                     "Daniel2             en_GB    # Not a table voice.\n"
                     "  Karen             en_AU    # Leading spaces.\n"
                     "Rishi");
-    const auto voices = list_voices();
+    const auto voices = list_voices(sandbox.closed_port());
     ASSERT_TRUE(voices);
     std::vector<std::string> names;
     for (const json& voice : *voices) {
@@ -184,12 +182,13 @@ TEST(TtsVoices, FromSayInTableOrder) {
 
 TEST(TtsVoices, StatusOfTheEngine) {
     TtsSandbox sandbox;
-    EXPECT_EQ(tts_status(), (json{{"server_running", false}, {"status", "bootstrapping"}, {"venv_ready", false}}));
+    EXPECT_EQ(tts_status(sandbox.closed_port()),
+              (json{{"server_running", false}, {"status", "bootstrapping"}, {"venv_ready", false}}));
     sandbox.make_voice_env(false);
-    EXPECT_EQ(tts_status(), (json{{"server_running", false}, {"status", "starting"}, {"venv_ready", true}}));
+    EXPECT_EQ(tts_status(sandbox.closed_port()),
+              (json{{"server_running", false}, {"status", "starting"}, {"venv_ready", true}}));
     testing::FakeVoiceServer server;
-    PIPER_PORT = server.port();
-    EXPECT_EQ(tts_status(), (json{{"server_running", true}, {"status", "ready"}, {"venv_ready", true}}));
+    EXPECT_EQ(tts_status(server.port()), (json{{"server_running", true}, {"status", "ready"}, {"venv_ready", true}}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tts/reading_commands.h"
 #include "tts/tts_state.h"
 #include "tts_sandbox.h"
+#include "tts_state_access.h"
 
 namespace lectaria {
 namespace {
@@ -63,7 +64,7 @@ public:
     // The player runs and is in the slot, where pause, skip and stop find it.
     bool playing_in_slot() const {
         return eventually([&] {
-            auto slot = tts_->playback_process->lock();
+            auto slot = testing::TtsStateAccess::player(*tts_).lock();
             return slot && (*slot)->has_value() && players().size() == 1;
         });
     }
@@ -81,7 +82,7 @@ TEST_F(TtsReading, ThreeVersesReadToTheEnd) {
     ASSERT_TRUE(read(verses(7, 3)));
     ASSERT_TRUE(has_events(4));
     EXPECT_EQ(events(), (std::vector<json>{playing(7, 0, 3), playing(8, 1, 3), playing(9, 2, 3), kEnd}));
-    ASSERT_TRUE(eventually([&] { return !tts_->reading_flag->load(); }));
+    ASSERT_TRUE(eventually([&] { return !tts_->reading(); }));
     EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", false}}));
     EXPECT_TRUE(eventually([&] { return !fs::exists(sandbox_.chunks()); }));
     std::vector<json> played;
@@ -96,7 +97,7 @@ TEST_F(TtsReading, ThreeVersesReadToTheEnd) {
 
 TEST_F(TtsReading, PlayerSpeedFollowsTheEngineAndTheClampedRate) {
     testing::FakeVoiceServer server;
-    PIPER_PORT = server.port();
+    tts_->set_piper_port(server.port());
     const struct {
         std::optional<float> rate;
         const char* speed;
@@ -158,7 +159,7 @@ TEST_F(TtsReading, SkipWhilePausedEndsThePauseAndReadsTheChosenVerse) {
     ASSERT_TRUE(skip_verse(3, *tts_));
     ASSERT_TRUE(has_events(2));
     EXPECT_EQ(events()[1], playing(4, 3, 4));
-    EXPECT_FALSE(tts_->paused_flag->load());
+    EXPECT_FALSE(tts_->paused());
     ASSERT_TRUE(stop_reading(*tts_));
 }
 
@@ -199,14 +200,14 @@ TEST_F(TtsReading, AVerseWithAShortFileIsSkippedButStillAnnounced) {
 TEST_F(TtsReading, EmptyInputsStartNothing) {
     ASSERT_TRUE(read({}));
     ASSERT_TRUE(read_aloud(" \n\t ", std::nullopt, std::nullopt, *tts_));
-    EXPECT_FALSE(tts_->reading_flag->load());
+    EXPECT_FALSE(tts_->reading());
     EXPECT_TRUE(sandbox_.log("say").empty());
     EXPECT_TRUE(events().empty());
 }
 
 TEST_F(TtsReading, FreeTextIsReadPieceByPiece) {
     ASSERT_TRUE(read_aloud("The first sentence. And the second one!", 350.0F, std::nullopt, *tts_));
-    ASSERT_TRUE(eventually([&] { return !tts_->reading_flag->load(); }));
+    ASSERT_TRUE(eventually([&] { return !tts_->reading(); }));
     const auto said = sandbox_.log("say");
     ASSERT_EQ(said.size(), 2U);
     EXPECT_EQ(said[0].back(), "The first sentence.");
@@ -223,7 +224,7 @@ TEST_F(TtsReading, ADecimalCommaLocalePlaysEveryVerse) {
     const fs::path locales = sandbox_.root() / "locales";
     fs::create_directories(locales);
     const auto made =
-        run_process({{"localedef", "-i", "de_DE", "-f", "UTF-8", (locales / "de_DE.UTF-8").string()}, {}, true, false});
+        run_process({.argv = {"localedef", "-i", "de_DE", "-f", "UTF-8", (locales / "de_DE.UTF-8").string()}});
     ASSERT_TRUE(made && fs::exists(locales / "de_DE.UTF-8")) << (made ? made->output : made.error().text);
     g_setenv("LOCPATH", locales.c_str(), TRUE);
     g_setenv("LC_ALL", "de_DE.UTF-8", TRUE);
@@ -238,7 +239,7 @@ TEST_F(TtsReading, ADecimalCommaLocalePlaysEveryVerse) {
                                                        (sandbox_.root() / "played.txt").string() + "'\n");
     fs::permissions(sandbox_.bin() / "afplay", fs::perms::owner_all);
     testing::FakeVoiceServer server;
-    PIPER_PORT = server.port();
+    tts_->set_piper_port(server.port());
     ASSERT_TRUE(read(verses(1, 3), 350.0F));
     const bool ended = has_events(4);
     setlocale(LC_ALL, "C");
@@ -256,7 +257,7 @@ TEST_F(TtsReading, AReplacingReadingEndsTheOldSynthesisFirst) {
     const fs::path slow_done = sandbox_.root() / "say-slow.done";
     for (const bool with_server : {false, true}) {
         SCOPED_TRACE(with_server ? "voice server" : "say");
-        PIPER_PORT = with_server ? server.port() : sandbox_.closed_port();
+        tts_->set_piper_port(with_server ? server.port() : sandbox_.closed_port());
         sandbox_.control("afplay.seconds", "0.05");
         const std::size_t before = events().size();
         ASSERT_TRUE(read({{1, "First verse."}, {2, "A SLOW verse."}, {3, "Third verse."}}));
@@ -276,7 +277,7 @@ TEST_F(TtsReading, AReplacingReadingEndsTheOldSynthesisFirst) {
         ASSERT_TRUE(has_events(before + 5));
         EXPECT_EQ(events_from(before),
                   (std::vector<json>{playing(1, 0, 3), playing(2, 1, 3), kEnd, playing(10, 0, 1), kEnd}));
-        EXPECT_TRUE(eventually([&] { return !tts_->reading_flag->load() && players().empty(); }));
+        EXPECT_TRUE(eventually([&] { return !tts_->reading() && players().empty(); }));
     }
 }
 
@@ -350,7 +351,7 @@ TEST_F(TtsReading, APauseDuringSynthesisHoldsAndThePiecePlaysAfterResume) {
         EXPECT_EQ(sandbox_.log("afplay").size(), played) << "played while paused";
         EXPECT_EQ(is_reading(*tts_), (json{{"paused", true}, {"playing", false}}));
         resume_reading(*tts_);
-        ASSERT_TRUE(eventually([&] { return !tts_->reading_flag->load(); }));
+        ASSERT_TRUE(eventually([&] { return !tts_->reading(); }));
         const auto log = sandbox_.log("afplay");
         ASSERT_EQ(log.size(), played + 2);
         EXPECT_EQ(log[played][2], (sandbox_.chunks() / "chunk_0000.aiff").string());
@@ -367,7 +368,7 @@ TEST(TtsReadingPoisoned, APoisonedPlayerSlotAnswersThePoisonText) {
     testing::TtsSandbox sandbox;
     TtsState tts;
     try {
-        auto guard = tts.playback_process->lock();
+        auto guard = testing::TtsStateAccess::player(tts).lock();
         throw std::runtime_error("a task failed while holding the slot");
     } catch (const std::runtime_error&) {
     }
@@ -384,8 +385,8 @@ TEST(TtsReadingPoisoned, APoisonedPlayerSlotAnswersThePoisonText) {
         ASSERT_FALSE(answer);
         EXPECT_EQ(answer.error().text, poisoned);
     }
-    EXPECT_TRUE(tts.stop_requested->load());
-    EXPECT_EQ(tts.jump_to_verse->load(), 2);
+    EXPECT_TRUE(testing::TtsStateAccess::stop_requested(tts));
+    EXPECT_EQ(testing::TtsStateAccess::jump(tts), 2);
     EXPECT_TRUE(sandbox.log("say").empty());
     resume_reading(tts);
     EXPECT_EQ(is_reading(tts), (nlohmann::json{{"paused", false}, {"playing", false}}));

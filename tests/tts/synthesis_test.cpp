@@ -10,9 +10,11 @@
 namespace lectaria {
 namespace {
 
-std::optional<std::string> synthesize(const std::string& text, const std::string& voice, std::size_t index,
-                                      float rate) {
-    return synthesize_chunk(text, voice, index, rate, [](std::vector<std::string> argv) {
+constexpr VoiceEngine kSay{true, 0};
+
+std::optional<std::string> synthesize(const std::string& text, const std::string& voice, std::size_t index, float rate,
+                                      const VoiceEngine& engine) {
+    return synthesize_chunk(text, voice, index, rate, engine, [](std::vector<std::string> argv) {
         return ran_to_success(std::move(argv), std::chrono::seconds(60));
     });
 }
@@ -22,7 +24,6 @@ using testing::TtsSandbox;
 
 TEST(TtsSynthesis, SayCommandLineClampsTheRateAndPutsTheTextAfterDoubleDash) {
     TtsSandbox sandbox;
-    USE_SAY = true;
     const struct {
         float rate;
         std::string voice;
@@ -41,7 +42,7 @@ TEST(TtsSynthesis, SayCommandLineClampsTheRateAndPutsTheTextAfterDoubleDash) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
-        const auto file = synthesize(c.text, c.voice, i, c.rate);
+        const auto file = synthesize(c.text, c.voice, i, c.rate, kSay);
         ASSERT_TRUE(file) << c.text;
         EXPECT_EQ(*file, chunk_file(i, "aiff"));
         json expected = c.arguments;
@@ -55,20 +56,17 @@ TEST(TtsSynthesis, SayCommandLineClampsTheRateAndPutsTheTextAfterDoubleDash) {
 
 TEST(TtsSynthesis, SayOutputOfAtMost256BytesOrAFailureGivesNothing) {
     TtsSandbox sandbox;
-    USE_SAY = true;
-    EXPECT_FALSE(synthesize("A SHORT answer.", "Alex", 0, 175.0F));
+    EXPECT_FALSE(synthesize("A SHORT answer.", "Alex", 0, 175.0F, kSay));
     testing::write_file(sandbox.bin() / "say", "#!/bin/sh\nexit 1\n");
-    EXPECT_FALSE(synthesize("A failing speaker.", "Alex", 1, 175.0F));
+    EXPECT_FALSE(synthesize("A failing speaker.", "Alex", 1, 175.0F, kSay));
 }
 
 TEST(TtsSynthesis, ServerRequestIsACurlPostOfTextAndVoice) {
     TtsSandbox sandbox;
     const std::string log = (sandbox.root() / "server.log").string();
     testing::FakeVoiceServer server({{"FAKE_SERVER_LOG", log}, {"FAKE_AUDIO_BYTES", "4000"}});
-    PIPER_PORT = server.port();
-    USE_SAY = false;
-
-    const auto file = synthesize("Behold, \u201cthe\u201d light.", "en_GB-alan-medium", 10, 350.0F);
+    const auto file =
+        synthesize("Behold, \u201cthe\u201d light.", "en_GB-alan-medium", 10, 350.0F, {false, server.port()});
     ASSERT_TRUE(file);
     EXPECT_EQ(*file, sandbox.chunks() / "chunk_0010.wav");
     const std::string url = "http://localhost:" + std::to_string(server.port()) + "/synthesize";
@@ -84,31 +82,25 @@ TEST(TtsSynthesis, ServerRequestIsACurlPostOfTextAndVoice) {
 
 TEST(TtsSynthesis, ServerAnswersOfAtMost1024BytesOrNoServerGiveNothing) {
     TtsSandbox sandbox;
-    USE_SAY = false;
     {
         testing::FakeVoiceServer server(testing::ServerSettings{{"FAKE_AUDIO_BYTES", "1024"}});
-        PIPER_PORT = server.port();
-        EXPECT_FALSE(synthesize("A short error page.", DEFAULT_VOICE, 0, 175.0F));
+        EXPECT_FALSE(synthesize("A short error page.", DEFAULT_VOICE, 0, 175.0F, {false, server.port()}));
     }
     {
         testing::FakeVoiceServer server(testing::ServerSettings{{"FAKE_AUDIO_BYTES", "0"}});
-        PIPER_PORT = server.port();
-        EXPECT_FALSE(synthesize("An empty answer.", DEFAULT_VOICE, 1, 175.0F));
+        EXPECT_FALSE(synthesize("An empty answer.", DEFAULT_VOICE, 1, 175.0F, {false, server.port()}));
     }
-    PIPER_PORT = sandbox.closed_port();
-    EXPECT_FALSE(synthesize("Nobody listens.", DEFAULT_VOICE, 2, 175.0F));
+    EXPECT_FALSE(synthesize("Nobody listens.", DEFAULT_VOICE, 2, 175.0F, {false, sandbox.closed_port()}));
 }
 
 TEST(TtsSynthesis, PlaybackSpeed) {
-    USE_SAY = true;
-    EXPECT_EQ(playback_speed_text(350.0F), "1.00");
-    USE_SAY = false;
+    EXPECT_EQ(playback_speed_text(350.0F, true), "1.00");
     const struct {
         float rate;
         const char* speed;
     } cases[] = {{175.0F, "1.00"}, {350.0F, "2.00"}, {50.0F, "0.29"}, {500.0F, "2.86"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(playback_speed_text(c.rate), c.speed) << c.rate;
+        EXPECT_EQ(playback_speed_text(c.rate, false), c.speed) << c.rate;
     }
 }
 
@@ -116,14 +108,14 @@ TEST(TtsSynthesis, EngineChoiceWithoutStartingAServer) {
     TtsSandbox sandbox;
     TtsState tts;
     // No server, no environment: "say".
-    USE_SAY = false;
+    tts.set_use_say(false);
     choose_engine(tts);
-    EXPECT_TRUE(USE_SAY);
+    EXPECT_TRUE(tts.use_say());
     // A server answers: the server.
     testing::FakeVoiceServer server;
-    PIPER_PORT = server.port();
+    tts.set_piper_port(server.port());
     choose_engine(tts);
-    EXPECT_FALSE(USE_SAY);
+    EXPECT_FALSE(tts.use_say());
 }
 
 }  // namespace

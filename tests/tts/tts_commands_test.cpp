@@ -73,12 +73,11 @@ TEST(TtsCommands, TheIpcToolPutsTheVoiceProgramsFirstOnItsPath) {
     const fs::path voices = folder / "voices";
     testing::write_file(voices / "say", "#!/bin/sh\necho 'Moira   en_IE  # from the private folder'\n");
     fs::permissions(voices / "say", fs::perms::owner_all);
-    auto child = Process::start({{LECTARIA_IPC_TOOL},
-                                 {{"LECTARIA_RESOURCE_DIR", (folder / "res").string()},
-                                  {"XDG_DATA_HOME", (folder / "xdg").string()},
-                                  {"LECTARIA_TEST_VOICE_PROGRAMS", voices.string()}},
-                                 true,
-                                 true});
+    auto child = Process::start({.argv = {LECTARIA_IPC_TOOL},
+                                 .environment = {{"LECTARIA_RESOURCE_DIR", (folder / "res").string()},
+                                                 {"XDG_DATA_HOME", (folder / "xdg").string()},
+                                                 {"LECTARIA_TEST_VOICE_PROGRAMS", voices.string()}},
+                                 .pipe_stdin = true});
     ASSERT_TRUE(child);
     (void)child->write_stdin("{\"cmd\": \"list_voices\"}\n");
     child->close_stdin();

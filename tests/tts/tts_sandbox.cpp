@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "tts/tts_state.h"
+#include "tts/voice_port.h"
 
 namespace lectaria::testing {
 
@@ -48,7 +53,53 @@ std::size_t unnamed_helper_threads() {
     return count;
 }
 
+bool bindable(std::uint16_t port) {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    return free;
+}
+
+// Slots of ten ports from 20000 on, below the ports the system hands out to
+// outgoing connections.
+constexpr int kFirstSlotPort = 20000;
+constexpr int kPortSlots = 1200;
+
 }  // namespace
+
+VoicePorts::VoicePorts() {
+    // A slot is claimed by an abstract socket name, which is unique in the
+    // network namespace the tests share and given back when the process ends.
+    std::random_device random;
+    const int start = static_cast<int>(random() % kPortSlots);
+    for (int i = 0; i < kPortSlots; ++i) {
+        const int slot = (start + i) % kPortSlots;
+        claim_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un name{};
+        name.sun_family = AF_UNIX;
+        const std::string text = "lectaria-test-voice-ports-" + std::to_string(slot);
+        std::memcpy(name.sun_path + 1, text.data(), text.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + text.size());
+        first_ = static_cast<std::uint16_t>(kFirstSlotPort + kVoicePortCount * slot);
+        if (bind(claim_, reinterpret_cast<sockaddr*>(&name), length) == 0) {
+            bool free = true;
+            for (std::uint16_t port = first_; free && port < first_ + kVoicePortCount; ++port) {
+                free = bindable(port);
+            }
+            if (free) {
+                return;
+            }
+        }
+        close(claim_);
+    }
+    throw std::runtime_error("no ten free loopback ports for the voice server");
+}
+
+VoicePorts::~VoicePorts() { close(claim_); }
 
 std::string TtsSandbox::real_python() {
     return fs::exists("/usr/bin/python3") ? std::string("/usr/bin/python3") : program_path("python3");
@@ -57,7 +108,8 @@ std::string TtsSandbox::real_python() {
 fs::path TtsSandbox::fakes_folder() { return fs::path(LECTARIA_SOURCE_DIR) / "tests/tts/fakes"; }
 
 TtsSandbox::TtsSandbox() {
-    for (const char* name : {"HOME", "PATH", "LECTARIA_TEST_CHUNK_DIR", "LECTARIA_TEST_SERVER_SCRIPT"}) {
+    for (const char* name : {"HOME", "PATH", "LECTARIA_TEST_CHUNK_DIR", "LECTARIA_TEST_SERVER_SCRIPT",
+                             "LECTARIA_TEST_VOICE_PORT"}) {
         const char* value = std::getenv(name);
         saved_environment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
@@ -87,8 +139,7 @@ TtsSandbox::TtsSandbox() {
     bind(closed_socket_, reinterpret_cast<sockaddr*>(&address), length);
     getsockname(closed_socket_, reinterpret_cast<sockaddr*>(&address), &length);
     closed_port_ = ntohs(address.sin_port);
-    PIPER_PORT = closed_port_;
-    USE_SAY = true;
+    g_setenv("LECTARIA_TEST_VOICE_PORT", std::to_string(voice_ports_.first()).c_str(), TRUE);
 }
 
 TtsSandbox::~TtsSandbox() {
@@ -162,7 +213,7 @@ std::vector<nlohmann::json> RecordingSink::payloads(const std::string& event) co
 
 std::vector<int> processes_matching(const std::string& text) {
     std::vector<int> found;
-    auto result = run_process({{"pgrep", "-f", "--", text}, {}, true, false});
+    auto result = run_process({.argv = {"pgrep", "-f", "--", text}});
     if (result) {
         std::istringstream lines(result->output);
         for (int pid = 0; lines >> pid;) {
@@ -201,11 +252,9 @@ std::vector<int> own_children() {
 FakeVoiceServer::FakeVoiceServer(ServerSettings environment)
     : process_([&] {
           environment.emplace("TTS_PORT", "0");
-          auto started =
-              Process::start({{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
-                              environment,
-                              true,
-                              false});
+          auto started = Process::start(
+              {.argv = {TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
+               .environment = environment});
           if (!started) {
               throw std::runtime_error(started.error().text);
           }

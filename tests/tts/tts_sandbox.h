@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -16,12 +17,27 @@
 
 namespace lectaria::testing {
 
+// Ten loopback ports of this process's own, free when claimed.
+class VoicePorts {
+public:
+    VoicePorts();
+    ~VoicePorts();
+    VoicePorts(const VoicePorts&) = delete;
+    VoicePorts& operator=(const VoicePorts&) = delete;
+    std::uint16_t first() const { return first_; }
+
+private:
+    int claim_ = -1;
+    std::uint16_t first_ = 0;
+};
+
 // A home folder, a chunk folder, a voice server script in the test build's own
-// place and a folder of fake programs first on PATH, for one test: "say",
-// "afplay", "curl" (recording, then the real one), "pkill", "xcode-select" and
-// "python3" (venv creation). Each fake records its
+// place, ten voice server ports (the program's from 8095 on:
+// LECTARIA_TEST_VOICE_PORT) and a folder of fake programs first on PATH, for
+// one test: "say", "afplay", "curl" (recording, then the real one), "pkill",
+// "xcode-select" and "python3" (venv creation). Each fake records its
 // arguments as JSON lines in <root>/<name>.log; control files in the root steer
-// them (see tests/tts/fakes). PIPER_PORT points at a port where nothing listens.
+// them (see tests/tts/fakes).
 class TtsSandbox {
 public:
     TtsSandbox();
@@ -41,8 +57,13 @@ public:
     static std::vector<nlohmann::json> log_file(const std::filesystem::path& path);
     // A voice environment whose interpreter imports the voice package or not.
     void make_voice_env(bool with_piper) const;
-    // The port PIPER_PORT points at, where nothing listens.
+    // A port where nothing listens.
     std::uint16_t closed_port() const { return closed_port_; }
+    // The voice server's ports: the first (where nothing listens until a
+    // server is started) and the nine after it.
+    std::uint16_t voice_port(std::uint16_t offset = 0) const {
+        return static_cast<std::uint16_t>(voice_ports_.first() + offset);
+    }
 
     static std::string real_python();
     static std::filesystem::path fakes_folder();
@@ -51,6 +72,7 @@ private:
     void install(const std::string& name, const std::string& fake) const;
 
     TempFolder folder_;
+    VoicePorts voice_ports_;
     int closed_socket_ = -1;
     std::uint16_t closed_port_ = 0;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_environment_;

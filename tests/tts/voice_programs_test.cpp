@@ -21,7 +21,7 @@ const fs::path kSource = LECTARIA_SOURCE_DIR;
 const fs::path kPrograms = kSource / "tools/voice-programs";
 
 ProcessOutput run(std::vector<std::string> argv) {
-    auto result = run_process({std::move(argv), {}, true, false});
+    auto result = run_process({.argv = std::move(argv)});
     EXPECT_TRUE(result);
     return result ? *result : ProcessOutput{};
 }
@@ -97,7 +97,8 @@ TEST(TtsVoicePrograms, AfplayIsOneProcessTheCleanUpPatternFinds) {
     testing::TempFolder folder;
     const fs::path fifo = folder / "chunk_0000.aiff";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // no writer: the player waits on it
-    auto player = Process::start({{(kPrograms / "afplay").string(), "-r", "1.00", fifo.string()}, {}, false, false});
+    auto player = Process::start(
+        {.argv = {(kPrograms / "afplay").string(), "-r", "1.00", fifo.string()}, .capture_output = false});
     ASSERT_TRUE(player);
     const std::string cmdline = "/proc/" + std::to_string(player->pid()) + "/cmdline";
     ASSERT_TRUE(eventually([&] {
@@ -163,8 +164,8 @@ TEST(TtsVoicePrograms, XcodeSelectAsksThePackageInstallerOrNamesThePackages) {
     fs::permissions(folder / "gdbus", fs::perms::owner_all);
     const std::string path = folder.path().string() + ":" + std::getenv("PATH");
     const auto install = [&] {
-        auto result =
-            run_process({{(kPrograms / "xcode-select").string(), "--install"}, {{"PATH", path}}, true, false});
+        auto result = run_process(
+            {.argv = {(kPrograms / "xcode-select").string(), "--install"}, .environment = {{"PATH", path}}});
         EXPECT_TRUE(result);
         return result ? *result : ProcessOutput{};
     };
@@ -192,14 +193,13 @@ TEST(TtsVoiceServerScript, AnswersHealthVoicesAndSynthesis) {
         testing::TtsSandbox probe;  // any port where nothing listens
         return probe.closed_port();
     }();
-    auto server =
-        Process::start({{testing::TtsSandbox::real_python(), (kSource / "services/piper-tts/server.py").string()},
-                        {{"TTS_PORT", std::to_string(port)},
+    auto server = Process::start(
+        {.argv = {testing::TtsSandbox::real_python(), (kSource / "services/piper-tts/server.py").string()},
+         .environment = {{"TTS_PORT", std::to_string(port)},
                          {"MODEL_DIR", models.string()},
                          {"HOME", folder.path().string()},
                          {"PYTHONPATH", (kSource / "tests/tts/stub_piper").string()}},
-                        false,
-                        false});
+         .capture_output = false});
     ASSERT_TRUE(server);
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     ASSERT_TRUE(eventually([&] { return run({"curl", "-sf", base + "/health"}).status.success(); }));

@@ -1,5 +1,5 @@
-// Tests on the voice server's fixed ports (8095 to 8104); ctest runs them one
-// at a time.
+// Tests on the voice server's ten ports (8095 to 8104 in the program; each
+// test's own ten here, LECTARIA_TEST_VOICE_PORT of its sandbox).
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,14 +10,17 @@
 #include <functional>
 
 #include "platform/tcp_probe.h"
+#include "support/fake_engine.h"
 #include "support/temp_folder.h"
 #include "tts/enhanced_voice_setup.h"
 #include "tts/prefetch_and_voices.h"
 #include "tts/reading_commands.h"
 #include "tts/synthesis.h"
 #include "tts/tts_startup.h"
+#include "tts/voice_port.h"
 #include "tts/voice_server.h"
 #include "tts_sandbox.h"
+#include "tts_state_access.h"
 
 namespace lectaria {
 namespace {
@@ -47,28 +50,49 @@ private:
     bool held_ = false;
 };
 
-TEST(TtsPorts, StartUpWithPort8095HeldStartsTheServerOn8096) {
+TEST(TtsPorts, TheFirstPortIs8095UnlessATestBuildMovesIt) {
+#ifndef LECTARIA_TEST_BUILD
+    GTEST_SKIP() << "only a test build moves the voice server's ports (-DLECTARIA_TEST_BUILD=ON)";
+#endif
+    const testing::ScopedVariable unset("LECTARIA_TEST_VOICE_PORT", "");
+    g_unsetenv("LECTARIA_TEST_VOICE_PORT");
+    EXPECT_EQ(first_voice_port(), 8095);
+    const struct {
+        const char* setting;
+        std::uint16_t first;
+    } cases[] = {{"20000", 20000}, {"65526", 65526}, {"65527", 8095}, {"0", 8095},
+                 {"-1", 8095},     {"2000x", 8095},  {"", 8095},      {"99999999999", 8095}};
+    for (const auto& c : cases) {
+        g_setenv("LECTARIA_TEST_VOICE_PORT", c.setting, TRUE);
+        EXPECT_EQ(first_voice_port(), c.first) << c.setting;
+    }
+}
+
+TEST(TtsPorts, StartUpWithTheFirstPortHeldStartsTheServerOnTheNext) {
     TtsSandbox sandbox;
-    HeldPort held(8095);
-    ASSERT_TRUE(held.held()) << "port 8095 is in use on this machine";
-    ASSERT_FALSE(tcp_probe_loopback(8096, 300ms)) << "port 8096 is in use on this machine";
+    const std::uint16_t first = sandbox.voice_port();
+    const std::uint16_t next = sandbox.voice_port(1);
+    HeldPort held(first);
+    ASSERT_TRUE(held.held()) << "port " << first << " is in use on this machine";
+    ASSERT_FALSE(tcp_probe_loopback(next, 300ms)) << "port " << next << " is in use on this machine";
     sandbox.make_voice_env(true);
     const auto tts = std::make_shared<TtsState>();
     ::testing::internal::CaptureStderr();
     init_tts_engine(tts, ShellHandle(std::make_shared<testing::RecordingSink>()));
     ASSERT_TRUE(eventually([&] { return !sandbox.log("server-starts").empty(); }));
     const auto start = sandbox.log("server-starts").front();
-    EXPECT_EQ(start["TTS_PORT"], "8096");
+    EXPECT_EQ(start["TTS_PORT"], std::to_string(next));
     // The test build's own place comes before the home folder's.
     const fs::path script = sandbox.server_script();
     EXPECT_EQ(start["argv"][1], script.string());
     EXPECT_EQ(start["MODEL_DIR"], (script.parent_path() / "models").string());
-    EXPECT_EQ(PIPER_PORT.load(), 8096);
-    ASSERT_TRUE(eventually([&] { return slot_child_running(*tts->server_process); }));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("[tts] Starting Piper server on port 8096\n"),
+    EXPECT_EQ(tts->piper_port(), next);
+    ASSERT_TRUE(eventually([&] { return slot_child_running(testing::TtsStateAccess::server(*tts)); }));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("[tts] Starting Piper server on port " +
+                                                            std::to_string(next) + "\n"),
               std::string::npos);
-    // Later loose checks ask port 8096, where the started server answers.
-    EXPECT_TRUE(eventually([] { return piper_server_running(); }));
+    // Later loose checks ask the next port, where the started server answers.
+    EXPECT_TRUE(eventually([&] { return piper_server_running(tts->piper_port()); }));
 }
 
 // A script another user owns, where the program would look first, is never
@@ -84,7 +108,7 @@ TEST(TtsPorts, AScriptOfAnotherUserIsNeverRun) {
     fs::create_directories(home_script.parent_path());
     testing::write_file(home_script, "# the user's own\n");
     ::testing::internal::CaptureStderr();
-    auto server = spawn_piper_server();
+    auto server = spawn_piper_server([](std::uint16_t) {});
     const std::string diagnostics = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(server);
     EXPECT_NE(diagnostics.find("[tts] Not running the voice server script " + sandbox.server_script().string() +
@@ -99,24 +123,23 @@ TEST(TtsPorts, AScriptOfAnotherUserIsNeverRun) {
     server->wait();
 }
 
-TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOn8095) {
+TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOnTheFirstPort) {
     TtsSandbox sandbox;
-    ASSERT_FALSE(tcp_probe_loopback(8095, 300ms)) << "port 8095 is in use on this machine";
+    const std::uint16_t first = sandbox.voice_port();
+    ASSERT_FALSE(tcp_probe_loopback(first, 300ms)) << "port " << first << " is in use on this machine";
     sandbox.make_voice_env(true);
     auto server =
-        Process::start({{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
-                        {{"TTS_PORT", "8095"}},
-                        true,
-                        false});
+        Process::start({.argv = {TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
+                        .environment = {{"TTS_PORT", std::to_string(first)}}});
     ASSERT_TRUE(server);
-    ASSERT_EQ(server->read_line(), "port 8095");
+    ASSERT_EQ(server->read_line(), "port " + std::to_string(first));
     EXPECT_TRUE(piper_health_strict());
     const auto tts = std::make_shared<TtsState>();
     ::testing::internal::CaptureStderr();
     init_tts_engine(tts, ShellHandle(std::make_shared<testing::RecordingSink>()));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(PIPER_PORT.load(), 8095);
-    EXPECT_FALSE(slot_child_running(*tts->server_process));
+    EXPECT_EQ(tts->piper_port(), first);
+    EXPECT_FALSE(slot_child_running(testing::TtsStateAccess::server(*tts)));
     server->kill();
     server->wait();
 }
@@ -125,26 +148,24 @@ TEST(TtsPorts, StartUpUsesAServerAlreadyAnsweringOn8095) {
 // port must not pass for the voice server, or every verse would be silent.
 TEST(TtsPorts, HealthChecksNeedTheEngineNamedPiper) {
     TtsSandbox sandbox;
-    ASSERT_FALSE(tcp_probe_loopback(8095, 300ms)) << "port 8095 is in use on this machine";
+    const std::uint16_t first = sandbox.voice_port();
+    ASSERT_FALSE(tcp_probe_loopback(first, 300ms)) << "port " << first << " is in use on this machine";
     const struct {
         const char* body;
         bool strict;
     } cases[] = {{R"({"engine": "piper"})", true}, {R"({"voice": "piper"})", false}, {R"({"engine": "other"})", false}};
     for (const auto& c : cases) {
-        auto server =
-            Process::start({{TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
-                            {{"TTS_PORT", "8095"}, {"FAKE_HEALTH_BODY", c.body}},
-                            true,
-                            false});
+        auto server = Process::start(
+            {.argv = {TtsSandbox::real_python(), (TtsSandbox::fakes_folder() / "voice_server.py").string()},
+             .environment = {{"TTS_PORT", std::to_string(first)}, {"FAKE_HEALTH_BODY", c.body}}});
         ASSERT_TRUE(server);
-        ASSERT_EQ(server->read_line(), "port 8095");
-        PIPER_PORT = 8095;
+        ASSERT_EQ(server->read_line(), "port " + std::to_string(first));
         EXPECT_EQ(piper_health_strict(), c.strict) << c.body;
-        EXPECT_EQ(piper_server_running(), c.strict) << c.body;
+        EXPECT_EQ(piper_server_running(first), c.strict) << c.body;
         // Another service on the port leaves the system voice in use.
         TtsState tts;
         choose_engine(tts);
-        EXPECT_EQ(USE_SAY, !c.strict) << c.body;
+        EXPECT_EQ(tts.use_say(), !c.strict) << c.body;
         server->kill();
         server->wait();
     }
@@ -167,7 +188,7 @@ TEST(TtsPorts, NoEnvironmentInterpreterStartsNothing) {
     const auto working = std::filesystem::current_path();
     std::filesystem::current_path(sandbox.bin());  // holds a "python3"
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(spawn_piper_server());
+    EXPECT_FALSE(spawn_piper_server([](std::uint16_t) {}));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[tts] Piper server.py not found or python missing\n");
     std::filesystem::current_path(working);
     TtsState tts;
@@ -179,23 +200,22 @@ TEST(TtsPorts, EngineChoiceStartsTheServerOrFallsBackToSay) {
     sandbox.make_voice_env(true);
     {
         TtsState tts;
-        USE_SAY = true;
         choose_engine(tts);
-        EXPECT_FALSE(USE_SAY);
+        EXPECT_FALSE(tts.use_say());
         EXPECT_EQ(sandbox.log("server-starts").size(), 1U);
         // Answering now: chosen without another start.
         choose_engine(tts);
-        EXPECT_FALSE(USE_SAY);
+        EXPECT_FALSE(tts.use_say());
         EXPECT_EQ(sandbox.log("server-starts").size(), 1U);
     }
     // A server that never answers: "say" after the wait, the child stays in the slot.
     sandbox.control("server.silent");
-    PIPER_PORT = sandbox.closed_port();
     TtsState tts;
+    tts.set_piper_port(sandbox.closed_port());
     choose_engine(tts);
-    EXPECT_TRUE(USE_SAY);
+    EXPECT_TRUE(tts.use_say());
     EXPECT_EQ(sandbox.log("server-starts").size(), 2U);
-    EXPECT_TRUE(slot_child_running(*tts.server_process));
+    EXPECT_TRUE(slot_child_running(testing::TtsStateAccess::server(tts)));
     // Its start is not repeated while it runs.
     EXPECT_FALSE(start_piper_and_wait(tts, std::chrono::steady_clock::now() + 10s));
     EXPECT_EQ(sandbox.log("server-starts").size(), 2U);
@@ -206,18 +226,19 @@ TEST(TtsPorts, EngineChoiceStartsTheServerOrFallsBackToSay) {
 // limit, and the read command answers with the system voice within 10 s.
 TEST(TtsPorts, AServerThatNeverAnswersHoldsAReadCommandAtMostTenSeconds) {
     TtsSandbox sandbox;
-    HeldPort held(8104);
-    ASSERT_TRUE(held.held()) << "port 8104 is in use on this machine";
-    PIPER_PORT = 8104;
+    const std::uint16_t last = sandbox.voice_port(9);
+    HeldPort held(last);
+    ASSERT_TRUE(held.held()) << "port " << last << " is in use on this machine";
     sandbox.make_voice_env(true);
     sandbox.control("server.silent");
-    USE_SAY = false;
     TtsState tts;
+    tts.set_piper_port(last);
+    tts.set_use_say(false);
     const auto sink = std::make_shared<testing::RecordingSink>();
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(read_aloud_verses({{1, "A verse."}}, std::nullopt, std::nullopt, tts, ShellHandle(sink)));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    EXPECT_TRUE(USE_SAY);
+    EXPECT_TRUE(tts.use_say());
     EXPECT_TRUE(eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; }));
     EXPECT_EQ(sandbox.log("say").size(), 1U);
 }
@@ -251,22 +272,23 @@ TEST(TtsPorts, TheVoiceEnvironmentIsUsedOnlyFromAHomeClosedToOthers) {
         c.spoil();
         EXPECT_FALSE(venv_has_piper()) << c.what;
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(spawn_piper_server()) << c.what;
+        EXPECT_FALSE(spawn_piper_server([](std::uint16_t) {})) << c.what;
         ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(enhanced_voices_status()["venv_ready"], false) << c.what;
-        EXPECT_EQ(tts_status()["status"], "bootstrapping") << c.what;
+        EXPECT_EQ(enhanced_voices_status(sandbox.closed_port())["venv_ready"], false) << c.what;
+        EXPECT_EQ(tts_status(sandbox.closed_port())["status"], "bootstrapping") << c.what;
         EXPECT_FALSE(fs::exists(ran)) << c.what << ": a program of the environment was run";
         TtsState tts;
         const auto sink = std::make_shared<testing::RecordingSink>();
         ASSERT_TRUE(read_aloud_verses({{1, "A verse."}}, std::nullopt, std::nullopt, tts, ShellHandle(sink)));
-        EXPECT_TRUE(USE_SAY) << c.what;
+        EXPECT_TRUE(tts.use_say()) << c.what;
         EXPECT_TRUE(eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; })) << c.what;
     }
     {
         restore();
         g_unsetenv("HOME");
         TtsState tts;
-        const auto setup = setup_enhanced_voices(tts, ShellHandle(std::make_shared<testing::RecordingSink>()));
+        const auto setup =
+            setup_enhanced_voices(tts, ShellHandle(std::make_shared<testing::RecordingSink>()), real_ticker_clock());
         ASSERT_FALSE(setup);
         EXPECT_EQ(setup.error().text,
                   "Enhanced voices need a home folder of your own (HOME is not set, or other users can write to "

@@ -19,6 +19,7 @@ const char* page_kind_name(ParamKind kind) {
         case ParamKind::VerseList: return "verse list";
         case ParamKind::Db:
         case ParamKind::Tts:
+        case ParamKind::Downloads:
         case ParamKind::AppHandle: return nullptr;
     }
     return nullptr;

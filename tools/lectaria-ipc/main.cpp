@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
         write_line(answer(registry, context, line));
     }
     // A model download reports on its own thread: stay until its last event is out.
-    while (lectaria::model_pull_in_progress()) {
+    const auto downloads = states.find<lectaria::ModelDownloads>();
+    while (downloads->running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;

@@ -31,6 +31,9 @@ export async function makeSandbox() {
     NO_AT_BRIDGE: '1',
     LECTARIA_TEST_OPENED_URLS: path.join(root, 'opened-urls'),
     LECTARIA_TEST_REFUSED_NAVIGATIONS: path.join(root, 'refused-navigations'),
+    // The first of the ten ports the program looks for its voice server on:
+    // free now, and no other test's.
+    LECTARIA_TEST_VOICE_PORT: String(await freePort()),
   };
   return { root, env, remove: () => rm(root, { recursive: true, force: true }) };
 }
