@@ -18,7 +18,7 @@ import { SettingsPanel } from '../settings/SettingsPanel';
 import { StudyView } from '../study/StudyView';
 import { Tutorial } from '../tutorial/Tutorial';
 import { isFullScreen, type FullScreenName } from './navigation';
-import { ToastContainer } from '../shared/toast';
+import { ToastContainer } from '../ui/toast';
 import { useAppState, type AppState } from './useAppState';
 import { useRecoveryNotice } from './useRecoveryNotice';
 

@@ -2,8 +2,8 @@ import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import { textOf } from '../assistant/engine';
-import { showToast } from '../shared/toast';
-import { ViewHeader } from '../shared/ViewHeader';
+import { showToast } from '../ui/toast';
+import { ViewHeader } from '../ui/ViewHeader';
 import { BrainIcon, OpenBookIcon } from '../icons/icons';
 import {
   colorLabels,
