@@ -1,10 +1,9 @@
-import { AiPanel } from '../assistant/AiPanel';
-import { FirstRunSetup } from '../firstrun/FirstRunSetup';
+import { AiPanel } from '../assistant';
+import { FirstRunSetup } from '../firstrun';
+import { TtsGlobalBanner, useTtsBanner } from '../readaloud';
+import { SearchBar } from '../search';
+import { Tutorial } from '../tutorial';
 import { OpenBookIcon } from '../icons/icons';
-import { TtsGlobalBanner } from '../readaloud/TtsGlobalBanner';
-import { useTtsBanner } from '../readaloud/useTtsBanner';
-import { SearchBar } from '../search/SearchBar';
-import { Tutorial } from '../tutorial/Tutorial';
 import { ToastContainer } from '../ui/toast';
 import { AppHeader } from './AppHeader';
 import { FullView } from './FullView';

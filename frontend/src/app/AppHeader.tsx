@@ -1,6 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { VolumeNav } from '../browse/VolumeNav';
-import type { TabKey } from '../browse/tabs';
+import { type TabKey, VolumeNav } from '../browse';
 import { BookmarkIcon, BrainIcon, GearIcon, MoonIcon, OpenBookIcon, SunIcon } from '../icons/icons';
 import type { FullScreenName, Screen } from './navigation';
 

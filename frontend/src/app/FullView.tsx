@@ -1,8 +1,8 @@
 import type { VNode } from 'preact';
-import { MyJourney } from '../journey/MyJourney';
-import { SettingsPanel } from '../settings/SettingsPanel';
+import { MyJourney } from '../journey';
+import { SettingsPanel } from '../settings';
+import { StudyView } from '../study';
 import type { Theme } from '../shared/theme';
-import { StudyView } from '../study/StudyView';
 import type { FullScreenName } from './navigation';
 
 export interface FullViewProps {

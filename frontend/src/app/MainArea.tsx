@@ -1,10 +1,9 @@
 import type { VNode } from 'preact';
-import { ChapterGrid } from '../browse/ChapterGrid';
-import { HYMNS_TAB } from '../browse/tabs';
-import { WelcomeHome } from '../home/WelcomeHome';
-import { HymnViewer } from '../hymns/HymnViewer';
-import { VerseDisplay } from '../reader/VerseDisplay';
-import { SearchResults } from '../search/SearchResults';
+import { ChapterGrid, HYMNS_TAB } from '../browse';
+import { WelcomeHome } from '../home';
+import { HymnViewer } from '../hymns';
+import { VerseDisplay } from '../reader';
+import { SearchResults } from '../search';
 import { isFullScreen, type FullScreenName, type Navigation } from './navigation';
 import type { NavigationActions } from './useNavigation';
 

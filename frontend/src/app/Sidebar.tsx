@@ -1,6 +1,4 @@
-import { BookList } from '../browse/BookList';
-import { hymnalEntries } from '../browse/entries';
-import { HYMNS_TAB } from '../browse/tabs';
+import { BookList, hymnalEntries, HYMNS_TAB } from '../browse';
 import type { Navigation } from './navigation';
 import type { NavigationActions } from './useNavigation';
 

@@ -1,6 +1,5 @@
 import type { HymnDetail, HymnRecord, VerseRecord } from '../api/types';
-import type { SidebarEntry } from '../browse/entries';
-import { HYMNS_TAB, START_TAB, type TabKey, type VolumeTabKey } from '../browse/tabs';
+import { HYMNS_TAB, type SidebarEntry, START_TAB, type TabKey, type VolumeTabKey } from '../browse';
 
 /**
  * Views that take the whole body, sidebar included, and are shown in spite

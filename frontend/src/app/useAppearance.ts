@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import { applyStoredVerseSize } from '../settings/verseSize';
+import { applyStoredVerseSize } from '../settings';
 import type { Theme } from '../shared/theme';
 import { loadTheme, saveTheme } from './storage';
 

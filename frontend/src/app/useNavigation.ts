@@ -2,10 +2,17 @@ import { useCallback, useEffect, useReducer, useRef } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import type { HymnRecord, VerseRecord } from '../api/types';
 import { useCommandCalls } from '../api/useCommandCalls';
-import { chapterOfNumberedEntry, referenceEntry, type SidebarEntry } from '../browse/entries';
-import { loadBookList } from '../browse/loadBookList';
-import { locateBook } from '../browse/locateBook';
-import { HYMNS_TAB, START_TAB, type TabKey, type VolumeTabKey } from '../browse/tabs';
+import {
+  chapterOfNumberedEntry,
+  HYMNS_TAB,
+  loadBookList,
+  locateBook,
+  referenceEntry,
+  type SidebarEntry,
+  START_TAB,
+  type TabKey,
+  type VolumeTabKey,
+} from '../browse';
 import { initialNavigation, navigationReducer, type FullScreenName, type NavigationAction } from './navigation';
 
 const CHAPTER_LOAD_FAILED = 'Unable to load chapter. The backend may not be running.';

@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import type { TabKey } from '../browse/tabs';
+import type { TabKey } from '../browse';
 import { loadTabOrder, saveTabOrder } from './storage';
 
 /** The order of the volume tabs, as the user last dragged them; kept across starts. */

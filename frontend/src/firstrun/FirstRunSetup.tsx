@@ -1,6 +1,6 @@
 import { useRef } from 'preact/hooks';
 import { BrainIcon, OpenBookIcon } from '../icons/icons';
-import { MODEL_NAME, MODEL_SIZE } from '../assistant/engine';
+import { MODEL_NAME, MODEL_SIZE } from '../assistant';
 import { useDialogFocus } from '../ui/useDialogFocus';
 import { useFirstRunSetup, type SetupPhase } from './useFirstRunSetup';
 

@@ -1,16 +1,16 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { errorText } from '../api/errorText';
 import { useCommandCalls } from '../api/useCommandCalls';
 import {
   DOWNLOADING_MODEL,
   ENGINE_DID_NOT_START,
-  errorText,
   installedText,
   listsMistral,
   MODEL_ID,
+  usePullProgress,
   wait,
-} from '../assistant/engine';
-import { usePullProgress } from '../assistant/usePullProgress';
+} from '../assistant';
 import { probeSetupState, type SetupState } from './probeSetupState';
 
 export type SetupPhase =

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
-import { textOf } from '../assistant/engine';
+import { textOf } from '../api/textOf';
 import { showToast } from '../ui/toast';
 import { ViewHeader } from '../ui/ViewHeader';
 import { BrainIcon, OpenBookIcon } from '../icons/icons';

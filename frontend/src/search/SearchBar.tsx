@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import type { HymnRecord, VerseRecord } from '../api/types';
 import { showToast } from '../ui/toast';
-import { HYMNS_TAB } from '../browse/tabs';
+import { HYMNS_TAB } from '../browse';
 import { SearchIcon } from '../icons/icons';
 import { SearchDropdown } from './SearchDropdown';
 

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
-import { EnhancedVoicesSetup } from '../readaloud/EnhancedVoicesSetup';
+import { EnhancedVoicesSetup } from '../readaloud';
 import { ChoiceSelect } from '../ui/ChoiceSelect';
 import { translationLanguages } from '../shared/languages';
 import { FONT_SIZE, READING_SPEED, storedNumber, type NumberSetting } from '../shared/storedNumbers';

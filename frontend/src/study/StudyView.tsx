@@ -4,7 +4,7 @@ import { useCommandCalls } from '../api/useCommandCalls';
 import type { HighlightWithVerseRecord, NoteWithVerseRecord } from '../api/types';
 import { ViewHeader } from '../ui/ViewHeader';
 import { HighlighterIcon, QuillIcon } from '../icons/icons';
-import { colorHex } from '../reader/highlightColors';
+import { colorHex } from '../reader';
 import { shorten, verseLabel } from '../shared/labels';
 
 interface Props {
