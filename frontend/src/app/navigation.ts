@@ -16,7 +16,7 @@ export type FullScreenName = (typeof fullScreens)[number];
  *
  * To add a screen: add its member here, or for a full view just its name to
  * `fullScreens` (the header toggles it with `toggleFullScreen`); render it in
- * `MainArea` or `FullView` in App.tsx, where the compiler points at the switch
+ * `MainArea.tsx` or `FullView.tsx`, where the compiler points at the switch
  * that misses it; and give the reducer the action that enters it.
  */
 export type Screen =
