@@ -1,7 +1,13 @@
 // The page's lint: the rules of hooks, so that no effect or callback reads a
-// value its dependency list leaves out. The type check covers the rest.
+// value its dependency list leaves out, and the one-way imports between the
+// page's folders. The type check covers the rest.
+import { fileURLToPath } from 'node:url';
 import tsParser from '@typescript-eslint/parser';
 import reactHooks from 'eslint-plugin-react-hooks';
+import { folderBoundaries } from './folderBoundaries.js';
+
+/** The folders every folder of the page may import from. */
+const SHARED_FOLDERS = ['api', 'ui', 'shared', 'icons', 'styles'];
 
 export default [
   {
@@ -11,10 +17,20 @@ export default [
       parserOptions: { ecmaFeatures: { jsx: true } },
     },
     linterOptions: { reportUnusedDisableDirectives: 'error' },
-    plugins: { 'react-hooks': reactHooks },
+    plugins: { 'react-hooks': reactHooks, page: { rules: { 'folder-boundaries': folderBoundaries } } },
     rules: {
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
+    },
+  },
+  {
+    // The tests reach into any module they check.
+    files: ['src/**/*.{ts,tsx}'],
+    rules: {
+      'page/folder-boundaries': [
+        'error',
+        { sourceRoot: fileURLToPath(new URL('../src', import.meta.url)), shared: SHARED_FOLDERS },
+      ],
     },
   },
 ];

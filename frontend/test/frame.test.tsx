@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from '../src/app/App';
 import { ErrorBoundary } from '../src/app/ErrorBoundary';
-import { showToast, ToastContainer } from '../src/shared/toast';
+import { showToast, ToastContainer } from '../src/ui/toast';
 import { VolumeNav } from '../src/browse/VolumeNav';
 import { defaultTabOrder } from '../src/browse/tabs';
 import { installBridge } from './fakeBridge';

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { HighlightWithVerseRecord, NoteWithVerseRecord } from '../src/api/types';
-import { ToastContainer } from '../src/shared/toast';
+import { ToastContainer } from '../src/ui/toast';
 import { renderJourneyMarkdown } from '../src/journey/journeyMarkdown';
 import { GENERATION_FAILED, parseStoredJourney, type JourneyRecord } from '../src/journey/journeyRecord';
 import { MyJourney } from '../src/journey/MyJourney';

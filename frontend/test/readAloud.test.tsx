@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { VerseRecord, VoiceRecord } from '../src/api/types';
-import { ToastContainer } from '../src/shared/toast';
+import { ToastContainer } from '../src/ui/toast';
 import { ReadAloud, type ReadAloudProps } from '../src/readaloud/ReadAloud';
 import { VerseDisplay } from '../src/reader/VerseDisplay';
 import { installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { HighlightRecord, NoteRecord, VerseRecord } from '../src/api/types';
-import { ToastContainer } from '../src/shared/toast';
+import { ToastContainer } from '../src/ui/toast';
 import { VerseDisplay, type VerseDisplayProps } from '../src/reader/VerseDisplay';
 import { installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
 import { settle } from './settle';

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { VerseRecord } from '../src/api/types';
-import { ToastContainer } from '../src/shared/toast';
+import { ToastContainer } from '../src/ui/toast';
 import { SearchBar } from '../src/search/SearchBar';
 import { SearchResults } from '../src/search/SearchResults';
 import { installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { VerseRecord } from '../src/api/types';
-import { ToastContainer } from '../src/shared/toast';
+import { ToastContainer } from '../src/ui/toast';
 import { VerseDisplay } from '../src/reader/VerseDisplay';
 import { installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
 import { settle } from './settle';

@@ -1,6 +1,5 @@
 import type { HymnDetail, HymnRecord, VerseRecord } from '../api/types';
-import type { SidebarEntry } from '../browse/entries';
-import { HYMNS_TAB, START_TAB, type TabKey, type VolumeTabKey } from '../browse/tabs';
+import { HYMNS_TAB, type SidebarEntry, START_TAB, type TabKey, type VolumeTabKey } from '../browse';
 
 /**
  * Views that take the whole body, sidebar included, and are shown in spite
@@ -17,7 +16,7 @@ export type FullScreenName = (typeof fullScreens)[number];
  *
  * To add a screen: add its member here, or for a full view just its name to
  * `fullScreens` (the header toggles it with `toggleFullScreen`); render it in
- * `MainArea` or `FullView` in App.tsx, where the compiler points at the switch
+ * `MainArea.tsx` or `FullView.tsx`, where the compiler points at the switch
  * that misses it; and give the reducer the action that enters it.
  */
 export type Screen =

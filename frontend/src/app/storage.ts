@@ -1,4 +1,4 @@
-import { repairTabOrder, type TabKey } from '../browse/tabs';
+import { repairTabOrder, type TabKey } from '../browse';
 import type { Theme } from '../shared/theme';
 
 // The four values the page keeps in the web view's local storage (all texts).

@@ -1,7 +1,7 @@
 import { useEffect } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import type { RecoveryNotice } from '../api/types';
-import { showToast } from '../shared/toast';
+import { showToast } from '../ui/toast';
 
 /** Long enough to read the folder name. */
 const NOTICE_LIFETIME_MS = 20000;

@@ -1,10 +1,10 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { errorText } from '../api/errorText';
 import { useCommandCalls } from '../api/useCommandCalls';
 import {
   DOWNLOADING_MODEL,
   ENGINE_DID_NOT_START,
-  errorText,
   installedText,
   MODEL_ID,
   MODEL_NAME,

@@ -1,10 +1,12 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { errorText } from '../api/errorText';
+import { textOf } from '../api/textOf';
 import { useCommandCalls } from '../api/useCommandCalls';
 import { BrainIcon, CloseIcon } from '../icons/icons';
-import { scrollMotion } from '../shared/motion';
+import { scrollMotion } from '../ui/motion';
 import { AiEngineSetup } from './AiEngineSetup';
-import { errorText, MODEL_ID, MODEL_NAME, probeAiEngine, textOf, type EngineStatusKind } from './engine';
+import { MODEL_ID, MODEL_NAME, probeAiEngine, type EngineStatusKind } from './engine';
 
 interface Props {
   bookTitle: string | null;

@@ -1,4 +1,5 @@
 import { CommandClient } from '../api/commands';
+import { textOf } from '../api/textOf';
 
 /** The one model every AI feature of the page asks for, and how it is named to the user. */
 export const MODEL_ID = 'mistral:7b';
@@ -14,16 +15,6 @@ export type EngineStatusKind = 'checking' | 'not_installed' | 'installed_not_run
 
 export interface EngineStatus {
   kind: EngineStatusKind;
-}
-
-/** A value from the program that should be text; anything else counts as the empty text. */
-export function textOf(value: unknown): string {
-  return typeof value === 'string' ? value : '';
-}
-
-/** The text of a rejected call: an error's message, else the rejected value itself. */
-export function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /**

@@ -1,5 +1,6 @@
 import { useEvent } from '../api/events';
-import { DOWNLOAD_FAILED, MODEL_READY, textOf } from './engine';
+import { textOf } from '../api/textOf';
+import { DOWNLOAD_FAILED, MODEL_READY } from './engine';
 
 interface ProgressView {
   setPercent: (percent: number) => void;

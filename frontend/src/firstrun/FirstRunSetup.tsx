@@ -1,7 +1,7 @@
 import { useRef } from 'preact/hooks';
 import { BrainIcon, OpenBookIcon } from '../icons/icons';
-import { MODEL_NAME, MODEL_SIZE } from '../assistant/engine';
-import { useDialogFocus } from '../shared/useDialogFocus';
+import { MODEL_NAME, MODEL_SIZE } from '../assistant';
+import { useDialogFocus } from '../ui/useDialogFocus';
 import { useFirstRunSetup, type SetupPhase } from './useFirstRunSetup';
 
 interface Props {

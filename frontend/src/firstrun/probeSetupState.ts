@@ -1,5 +1,5 @@
 import { CommandClient } from '../api/commands';
-import { listsMistral } from '../assistant/engine';
+import { listsMistral } from '../assistant';
 
 export interface SetupState {
   installed: boolean;

@@ -1,16 +1,16 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
+import { errorText } from '../api/errorText';
 import { useCommandCalls } from '../api/useCommandCalls';
 import {
   DOWNLOADING_MODEL,
   ENGINE_DID_NOT_START,
-  errorText,
   installedText,
   listsMistral,
   MODEL_ID,
+  usePullProgress,
   wait,
-} from '../assistant/engine';
-import { usePullProgress } from '../assistant/usePullProgress';
+} from '../assistant';
 import { probeSetupState, type SetupState } from './probeSetupState';
 
 export type SetupPhase =
@@ -23,9 +23,9 @@ export type SetupPhase =
   | 'done'
   | 'error';
 
-export const EVERYTHING_READY = 'Everything is ready!';
-export const READY_TO_SET_UP = 'Ready to set up';
-export const NOT_VERIFIED = 'Model finished downloading but could not be verified. Try again or skip for now.';
+const EVERYTHING_READY = 'Everything is ready!';
+const READY_TO_SET_UP = 'Ready to set up';
+const NOT_VERIFIED = 'Model finished downloading but could not be verified. Try again or skip for now.';
 
 const START_PROBE_ROUNDS = 15;
 const START_PROBE_INTERVAL_MS = 1000;

@@ -1,9 +1,9 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
-import { textOf } from '../assistant/engine';
-import { showToast } from '../shared/toast';
-import { ViewHeader } from '../shared/ViewHeader';
+import { textOf } from '../api/textOf';
+import { showToast } from '../ui/toast';
+import { ViewHeader } from '../ui/ViewHeader';
 import { BrainIcon, OpenBookIcon } from '../icons/icons';
 import {
   colorLabels,

@@ -1,12 +1,13 @@
 import { useEffect, useRef } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
 import { CommandClient } from '../api/commands';
-import { ChoiceSelect } from '../shared/ChoiceSelect';
+import { ChoiceSelect } from '../ui/ChoiceSelect';
 import { PlayIcon, SpeakerIcon } from '../icons/icons';
 import { PlayerBar } from './PlayerBar';
 import { usePrefetch } from './usePrefetch';
 import { useReadingPlayer } from './useReadingPlayer';
-import { unlistedVoiceLabel, useVoiceList, voiceLabel, voiceValue } from './useVoiceList';
+import { useVoiceList } from './useVoiceList';
+import { unlistedVoiceLabel, voiceLabel, voiceValue } from './voices';
 
 export interface ReadAloudProps {
   verses: VerseRecord[];

@@ -5,12 +5,12 @@ import { errorText } from '../api/errorText';
 import { useCommandCalls, type CommandCalls } from '../api/useCommandCalls';
 import type { ReadingState, VerseRecord } from '../api/types';
 import { useEvent } from '../api/events';
-import { showToast } from '../shared/toast';
+import { showToast } from '../ui/toast';
 import { READING_SPEED, storedNumberOrDefault } from '../shared/storedNumbers';
 
 const READING_POLL_MS = 1000;
 
-export const READING_FAILED = 'Read aloud could not start: ';
+const READING_FAILED = 'Read aloud could not start: ';
 
 /** What the player bar shows of a reading. */
 export interface PlayerFlags {

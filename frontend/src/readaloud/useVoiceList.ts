@@ -1,8 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import type { VoiceRecord } from '../api/types';
-
-export const DEFAULT_VOICE = 'en_US-lessac-high';
+import { DEFAULT_VOICE } from './voices';
 
 /** The voice server may still be starting when the reader opens: the list is asked for again meanwhile. */
 const RETRIES = 20;
@@ -43,14 +42,3 @@ export function useVoiceList() {
 
   return { voices, selectedVoice, setSelectedVoice };
 }
-
-/** What a voice entry is chosen by, and what the selector shows for it. */
-export const voiceValue = (voice: VoiceRecord) => voice.voice_id || voice.name;
-export const voiceLabel = (voice: VoiceRecord) => voice.description || voice.name;
-
-/**
- * The chosen voice may be none of the listed ones (the default voice of the
- * voice server while the system voices are listed, or a stored voice that is
- * gone); the selector still shows what is chosen rather than a blank.
- */
-export const unlistedVoiceLabel = (voice: string) => (voice === DEFAULT_VOICE ? 'Default voice' : voice);

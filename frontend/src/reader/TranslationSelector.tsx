@@ -1,4 +1,4 @@
-import { ChoiceSelect } from '../shared/ChoiceSelect';
+import { ChoiceSelect } from '../ui/ChoiceSelect';
 import { translationLanguages } from '../shared/languages';
 
 interface Props {

@@ -1,6 +1,6 @@
 import { CommandClient } from '../api/commands';
 import type { VerseRecord } from '../api/types';
-import { textOf } from '../assistant/engine';
+import { textOf } from '../api/textOf';
 
 /** Verse id to translated text. */
 export type TranslatedLines = Record<number, string>;

@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
 import { useCommandCalls } from '../api/useCommandCalls';
-import { showToast } from '../shared/toast';
+import { showToast } from '../ui/toast';
 import { TRANSLATION_FAILED, TRANSLATION_NEEDS_ENGINE } from './messages';
 import { translateWholeChapter } from './translateWholeChapter';
 

@@ -1,7 +1,7 @@
 import type { RefObject } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { VerseRecord } from '../api/types';
-import { scrollMotion } from '../shared/motion';
+import { scrollMotion } from '../ui/motion';
 
 const SCROLL_DELAY_MS = 80;
 const FLASH_MS = 1800;

@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import type { VerseRecord } from '../api/types';
-import { showToast } from '../shared/toast';
+import { showToast } from '../ui/toast';
 import { pickedHighlight, replacedHighlight, withHighlight, withoutHighlight } from './highlightRules';
 import * as text from './messages';
 import { clearDocumentSelection, readVerseSelection } from './selection';

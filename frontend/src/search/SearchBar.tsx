@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import type { HymnRecord, VerseRecord } from '../api/types';
-import { showToast } from '../shared/toast';
-import { HYMNS_TAB } from '../browse/tabs';
+import { showToast } from '../ui/toast';
+import { HYMNS_TAB } from '../browse';
 import { SearchIcon } from '../icons/icons';
 import { SearchDropdown } from './SearchDropdown';
 

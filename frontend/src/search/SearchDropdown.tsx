@@ -1,6 +1,6 @@
 import type { Ref } from 'preact';
 import type { HymnRecord, VerseRecord } from '../api/types';
-import { cut, verseLabel } from '../text/labels';
+import { cut, verseLabel } from '../shared/labels';
 
 /** The drop-down shows this many verses; the full list is in the main area. */
 export const DROPDOWN_VERSES = 8;

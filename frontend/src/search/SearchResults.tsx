@@ -1,5 +1,5 @@
 import type { VerseRecord } from '../api/types';
-import { verseLabel } from '../text/labels';
+import { verseLabel } from '../shared/labels';
 
 interface Props {
   verses: VerseRecord[];

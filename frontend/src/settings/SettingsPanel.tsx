@@ -1,12 +1,12 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
-import { EnhancedVoicesSetup } from '../readaloud/EnhancedVoicesSetup';
-import { ChoiceSelect } from '../shared/ChoiceSelect';
+import { EnhancedVoicesSetup } from '../readaloud';
+import { ChoiceSelect } from '../ui/ChoiceSelect';
 import { translationLanguages } from '../shared/languages';
 import { FONT_SIZE, READING_SPEED, storedNumber, type NumberSetting } from '../shared/storedNumbers';
 import type { Theme } from '../shared/theme';
-import { ViewHeader } from '../shared/ViewHeader';
+import { ViewHeader } from '../ui/ViewHeader';
 import { setVerseSize } from './verseSize';
 
 /** The reader's translation languages after "English", without Arabic. */

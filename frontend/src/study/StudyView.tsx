@@ -2,10 +2,10 @@ import { useEffect, useState } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import type { HighlightWithVerseRecord, NoteWithVerseRecord } from '../api/types';
-import { ViewHeader } from '../shared/ViewHeader';
+import { ViewHeader } from '../ui/ViewHeader';
 import { HighlighterIcon, QuillIcon } from '../icons/icons';
-import { colorHex } from '../reader/highlightColors';
-import { shorten, verseLabel } from '../text/labels';
+import { colorHex } from '../reader';
+import { shorten, verseLabel } from '../shared/labels';
 
 interface Props {
   onClose: () => void;

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useDialogFocus } from '../shared/useDialogFocus';
+import { useDialogFocus } from '../ui/useDialogFocus';
 import { tutorialSlides } from './slides';
 
 export interface TutorialProps {

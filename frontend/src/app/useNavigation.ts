@@ -1,30 +1,26 @@
-import { useCallback, useEffect, useReducer, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useReducer, useRef } from 'preact/hooks';
 import { CommandClient } from '../api/commands';
 import type { HymnRecord, VerseRecord } from '../api/types';
 import { useCommandCalls } from '../api/useCommandCalls';
-import { chapterOfNumberedEntry, referenceEntry, type SidebarEntry } from '../browse/entries';
-import { loadBookList } from '../browse/loadBookList';
-import { locateBook } from '../browse/locateBook';
-import { HYMNS_TAB, START_TAB, type TabKey, type VolumeTabKey } from '../browse/tabs';
-import { applyStoredVerseSize } from '../settings/verseSize';
 import {
-  isSetupCompleted,
-  isTutorialCompleted,
-  loadTabOrder,
-  markSetupCompleted,
-  markTutorialCompleted,
-  saveTabOrder,
-} from './storage';
+  chapterOfNumberedEntry,
+  HYMNS_TAB,
+  loadBookList,
+  locateBook,
+  referenceEntry,
+  type SidebarEntry,
+  START_TAB,
+  type TabKey,
+  type VolumeTabKey,
+} from '../browse';
 import { initialNavigation, navigationReducer, type FullScreenName, type NavigationAction } from './navigation';
-import { useTheme } from './useTheme';
-import { useTtsBanner } from '../readaloud/useTtsBanner';
 
-export const CHAPTER_LOAD_FAILED = 'Unable to load chapter. The backend may not be running.';
-export const REFERENCE_LOAD_FAILED = 'Unable to load chapter.';
+const CHAPTER_LOAD_FAILED = 'Unable to load chapter. The backend may not be running.';
+const REFERENCE_LOAD_FAILED = 'Unable to load chapter.';
 /** `get_chapter` answers no verses when no book has the title or the chapter does not exist. */
-export const CHAPTER_NOT_FOUND = 'Unable to load chapter.';
-export const HYMN_LOAD_FAILED = 'Unable to load hymn. The backend may not be running.';
-export const HYMN_NOT_LOADED = 'Hymn data not available from backend.';
+const CHAPTER_NOT_FOUND = 'Unable to load chapter.';
+const HYMN_LOAD_FAILED = 'Unable to load hymn. The backend may not be running.';
+const HYMN_NOT_LOADED = 'Hymn data not available from backend.';
 
 interface ChapterRequest {
   title: string;
@@ -37,8 +33,7 @@ interface ChapterRequest {
 }
 
 /**
- * The page-wide state of `App` and every handler through which the views
- * navigate.
+ * Where the page is, and every handler through which the views navigate.
  *
  * Where the page is lives in one `Navigation` value changed by
  * `navigationReducer`. Loads run in two lanes of calls: every navigation
@@ -46,14 +41,8 @@ interface ChapterRequest {
  * the loading indicator included), while the tab's book and hymn lists are
  * abandoned only by a newer tab change.
  */
-export function useAppState() {
+export function useNavigation() {
   const [nav, dispatch] = useReducer(navigationReducer, initialNavigation);
-  const [tabOrder, setTabOrder] = useState<TabKey[]>(loadTabOrder);
-  const [aiPanelOpen, setAiPanelOpen] = useState(false);
-  const [showTutorial, setShowTutorial] = useState(() => !isTutorialCompleted());
-  const [showFirstRun, setShowFirstRun] = useState(() => !isSetupCompleted());
-  const ttsBanner = useTtsBanner();
-  const { theme, setTheme, isDark } = useTheme();
   const contentRef = useRef<HTMLElement>(null);
   const navigationCalls = useCommandCalls();
   const tabCalls = useCommandCalls();
@@ -133,30 +122,18 @@ export function useAppState() {
 
   const bookIndex = () => (nav.book ? nav.books.findIndex((entry) => entry.id === nav.book!.id) : -1);
 
-  // The start: font size from the settings, then the first tab.
+  // The page starts on the first tab.
   useEffect(() => {
-    void applyStoredVerseSize();
     loadTab(START_TAB);
   }, [loadTab]);
 
   return {
     nav,
-    tabOrder,
-    aiPanelOpen,
-    showTutorial,
-    showFirstRun,
-    ttsBanner,
-    theme,
-    isDark,
+    /** The main area, scrolled to the top when a chapter opens from the library. */
     contentRef,
 
     changeTab(tab: TabKey) {
       if (tab !== nav.tab) loadTab(tab);
-    },
-
-    reorderTabs(order: TabKey[]) {
-      setTabOrder(order);
-      saveTabOrder(order);
     },
 
     pickBook(entry: SidebarEntry) {
@@ -231,36 +208,8 @@ export function useAppState() {
     /** The "My Journey" button opens its view; pressing it again keeps it open. */
     openFullScreen: (name: FullScreenName) => navigate({ type: 'fullScreenOpened', name }),
     closeFullScreen: () => navigate({ type: 'fullScreenClosed' }),
-
-    toggleAssistant() {
-      setAiPanelOpen((open) => !open);
-    },
-
-    closeAssistant() {
-      setAiPanelOpen(false);
-    },
-
-    changeTheme: setTheme,
-
-    /** The header's theme button leaves "system" for an explicit light or dark. */
-    toggleTheme() {
-      setTheme(isDark ? 'light' : 'dark');
-    },
-
-    openTutorial() {
-      setShowTutorial(true);
-    },
-
-    tutorialDone() {
-      setShowTutorial(false);
-      markTutorialCompleted();
-    },
-
-    setupDone() {
-      setShowFirstRun(false);
-      markSetupCompleted();
-    },
   };
 }
 
-export type AppState = ReturnType<typeof useAppState>;
+/** The handlers through which the views navigate. */
+export type NavigationActions = Omit<ReturnType<typeof useNavigation>, 'nav' | 'contentRef'>;

@@ -1,0 +1,73 @@
+import type { ComponentChildren } from 'preact';
+import { type TabKey, VolumeNav } from '../browse';
+import { BookmarkIcon, BrainIcon, GearIcon, MoonIcon, OpenBookIcon, SunIcon } from '../icons/icons';
+import type { FullScreenName, Screen } from './navigation';
+
+interface HeaderToggleProps {
+  title: string;
+  open: boolean;
+  onClick: () => void;
+  children: ComponentChildren;
+}
+
+/** A header button that opens and closes a view or panel, and says which it is now. */
+function HeaderToggle({ title, open, onClick, children }: HeaderToggleProps) {
+  return (
+    <button type="button" class="header-btn" title={title} aria-pressed={open} onClick={onClick}>
+      {children}
+    </button>
+  );
+}
+
+interface AppHeaderProps {
+  activeTab: TabKey;
+  onTabChange: (tab: TabKey) => void;
+  tabOrder: TabKey[];
+  onReorder: (order: TabKey[]) => void;
+  isDark: boolean;
+  onToggleTheme: () => void;
+  /** The screen shown, so the full views' buttons say whether theirs is open. */
+  screen: Screen;
+  onToggleFullScreen: (name: FullScreenName) => void;
+  assistantOpen: boolean;
+  onToggleAssistant: () => void;
+  onOpenTutorial: () => void;
+}
+
+/** The title, the volume tabs and the buttons of the views, panels and theme. */
+export function AppHeader(props: AppHeaderProps) {
+  const { isDark, screen, onToggleFullScreen } = props;
+  return (
+    <header class="app-header">
+      <h1 class="app-title">Lectaria</h1>
+      <VolumeNav
+        activeTab={props.activeTab}
+        onTabChange={props.onTabChange}
+        tabOrder={props.tabOrder}
+        onReorder={props.onReorder}
+      />
+      <div class="header-actions">
+        <button
+          type="button"
+          class="header-btn"
+          title={isDark ? 'Switch to light mode' : 'Switch to dark mode'}
+          onClick={props.onToggleTheme}
+        >
+          {isDark ? <SunIcon size={18} /> : <MoonIcon size={18} />}
+        </button>
+        <HeaderToggle title="My Study" open={screen.name === 'study'} onClick={() => onToggleFullScreen('study')}>
+          <BookmarkIcon size={18} />
+        </HeaderToggle>
+        <HeaderToggle title="AI Assistant" open={props.assistantOpen} onClick={props.onToggleAssistant}>
+          <BrainIcon size={18} />
+        </HeaderToggle>
+        <button type="button" class="header-btn" title="Tutorial" onClick={props.onOpenTutorial}>
+          <OpenBookIcon size={18} />
+        </button>
+        <HeaderToggle title="Settings" open={screen.name === 'settings'} onClick={() => onToggleFullScreen('settings')}>
+          <GearIcon size={18} />
+        </HeaderToggle>
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,1 @@
+export { FirstRunSetup } from './FirstRunSetup';

@@ -1,0 +1,1 @@
+export { WelcomeHome } from './WelcomeHome';

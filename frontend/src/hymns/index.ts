@@ -1,0 +1,1 @@
+export { HymnViewer } from './HymnViewer';

@@ -1,0 +1,1 @@
+export { MyJourney } from './MyJourney';

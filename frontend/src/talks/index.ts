@@ -1,0 +1,1 @@
+export { RelatedContent } from './RelatedContent';
