@@ -108,8 +108,8 @@ std::string TtsSandbox::real_python() {
 fs::path TtsSandbox::fakes_folder() { return fs::path(LECTARIA_SOURCE_DIR) / "tests/tts/fakes"; }
 
 TtsSandbox::TtsSandbox() {
-    for (const char* name : {"HOME", "PATH", "LECTARIA_TEST_CHUNK_DIR", "LECTARIA_TEST_SERVER_SCRIPT",
-                             "LECTARIA_TEST_VOICE_PORT"}) {
+    for (const char* name :
+         {"HOME", "PATH", "LECTARIA_TEST_CHUNK_DIR", "LECTARIA_TEST_SERVER_SCRIPT", "LECTARIA_TEST_VOICE_PORT"}) {
         const char* value = std::getenv(name);
         saved_environment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
