@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
+
 namespace lectaria {
 namespace {
 
@@ -73,7 +75,7 @@ TEST(CommandQueue, AThrowingJobDoesNotStopTheNext) {
     CommandQueue queue;
     queue.push([] { throw std::runtime_error("boom"); });
     queue.push([&] { next_ran.set_value(); });
-    ASSERT_EQ(next_ran.get_future().wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(next_ran.get_future().wait_for(testing::slowed(10s)), std::future_status::ready);
 }
 
 // The queue goes (the program ends) while a job still runs: the job goes on
@@ -96,7 +98,7 @@ TEST(CommandQueue, StopWithinLetsAJobThatOverrunsGoOnAlone) {
         EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
     }
     release->set_value();
-    EXPECT_EQ(finished->get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(finished->get_future().wait_for(testing::slowed(10s)), std::future_status::ready);
 }
 
 }  // namespace

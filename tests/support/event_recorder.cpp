@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "support/eventually.h"
+
 namespace lectaria::testing {
 
 void EventRecorder::emit(const std::string& event, const nlohmann::json& payload) {
@@ -17,7 +19,7 @@ void EventRecorder::emit(const std::string& event, const nlohmann::json& payload
 std::vector<EventRecorder::Event> EventRecorder::wait_until(
     const std::function<bool(const std::vector<Event>&)>& done) {
     std::unique_lock<std::mutex> lock(mutex_);
-    const bool reached = changed_.wait_for(lock, std::chrono::seconds(30), [&] { return done(events_); });
+    const bool reached = changed_.wait_for(lock, slowed(std::chrono::seconds(30)), [&] { return done(events_); });
     EXPECT_TRUE(reached) << "gave up waiting for events; " << events_.size() << " arrived";
     return events_;
 }

@@ -4,8 +4,10 @@
 
 namespace lectaria::testing {
 
+std::chrono::milliseconds slowed(std::chrono::milliseconds bound) { return bound * LECTARIA_TEST_SLOWDOWN; }
+
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + slowed(limit);
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) {
             return true;

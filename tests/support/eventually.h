@@ -5,8 +5,13 @@
 
 namespace lectaria::testing {
 
-// Polls `condition` until it holds or `limit` has passed; answers whether it
-// held. The limit only bounds a failing test: a passing one returns at once.
+// A bound on waiting for this program, grown by how many times slower this
+// build runs (a sanitizer's). It only bounds a failing test: a passing one
+// never waits that long.
+std::chrono::milliseconds slowed(std::chrono::milliseconds bound);
+
+// Polls `condition` until it holds or `slowed(limit)` has passed; answers
+// whether it held.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 }  // namespace lectaria::testing

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tts/tts_state.h"
 #include "tts/voice_port.h"
@@ -41,16 +43,16 @@ std::string program_path(const char* name) {
 
 // Threads of this program started with std::thread: they carry the program's
 // own name, where GLib names its workers.
-std::size_t unnamed_helper_threads() {
+std::set<std::string> unnamed_helper_threads() {
     const std::string program = read_file("/proc/self/comm");
     const std::string main_thread = std::to_string(getpid());
-    std::size_t count = 0;
+    std::set<std::string> threads;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         if (task.path().filename() != main_thread && read_file(task.path() / "comm") == program) {
-            ++count;
+            threads.insert(task.path().filename());
         }
     }
-    return count;
+    return threads;
 }
 
 bool bindable(std::uint16_t port) {
@@ -140,12 +142,18 @@ TtsSandbox::TtsSandbox() {
     getsockname(closed_socket_, reinterpret_cast<sockaddr*>(&address), &length);
     closed_port_ = ntohs(address.sin_port);
     g_setenv("LECTARIA_TEST_VOICE_PORT", std::to_string(voice_ports_.first()).c_str(), TRUE);
+
+    // ThreadSanitizer starts a helper of its own, named like the program, with
+    // the first thread: one started and ended here makes it part of what was
+    // there before the test.
+    std::thread([] {}).join();
+    threads_before_ = unnamed_helper_threads();
 }
 
 TtsSandbox::~TtsSandbox() {
     // Players and set-ups read HOME, PATH and the chunk folder's setting until
     // their very end: restoring them underneath a running one races its getenv.
-    EXPECT_TRUE(eventually([] { return unnamed_helper_threads() == 0; }))
+    EXPECT_TRUE(eventually([&] { return unnamed_helper_threads() == threads_before_; }))
         << "a read-aloud thread is still running after the test";
     close(closed_socket_);
     for (const auto& [name, value] : saved_environment_) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,8 @@ private:
     int closed_socket_ = -1;
     std::uint16_t closed_port_ = 0;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_environment_;
+    // The program's helper threads that were there before the test.
+    std::set<std::string> threads_before_;
 };
 
 // Records every event.
