@@ -1,7 +1,6 @@
 #include "gui/test_hooks.h"
 
-#include <thread>
-
+#include "platform/thread_start.h"
 #include "shell/plugin_arguments.h"
 
 namespace lectaria {
@@ -14,7 +13,7 @@ TestHooks::TestHooks(shell::Shell& shell, CommandLanes& commands) {
                 return;
             }
             const nlohmann::json payload = arguments.value("payload", nlohmann::json());
-            std::thread([&] { handle.emit(*event, payload); }).join();
+            start_thread([&] { handle.emit(*event, payload); }).join();
             reply.resolve(nullptr);
         });
     shell.add_plugin("plugin:test|hold", [this, &commands](const nlohmann::json&, const shell::Reply& reply) {

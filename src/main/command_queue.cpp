@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/thread_start.h"
+
 namespace lectaria {
 
 // Owned by the queue and its thread together, so a thread let go at the end
@@ -18,7 +20,9 @@ struct CommandQueue::Shared {
     bool done = false;
 };
 
-CommandQueue::CommandQueue() : shared_(std::make_shared<Shared>()), thread_([shared = shared_] { run(shared); }) {}
+CommandQueue::CommandQueue()
+    : shared_(std::make_shared<Shared>()),
+      thread_(start_thread([shared = shared_] { run(shared); }, WhenNoThread::Throws)) {}
 
 CommandQueue::~CommandQueue() { stop(); }
 

@@ -8,8 +8,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/thread_start.h"
 
 namespace lectaria {
 
@@ -27,8 +28,9 @@ public:
             forget_reaped();
             children_.push_back(child);
             if (child->deadline() && !watching_) {
+                // Set only once the watcher runs: a start that throws leaves the next child to try again.
+                start_detached_thread([this] { watch(); }, WhenNoThread::Throws);
                 watching_ = true;
-                std::thread([this] { watch(); }).detach();
             }
         }
         changed_.notify_one();
