@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 #include "platform/unicode_text.h"
@@ -50,11 +49,11 @@ bool is_trusted_folder(const std::string& given) {
     if (given.empty() || given.front() != '/') {
         return false;
     }
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(given.c_str(), nullptr), &std::free);
+    const auto resolved = resolve_links(given);
     if (!resolved) {
         return false;
     }
-    const std::string path = resolved.get();
+    const std::string path = resolved->string();
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 && is_own_real_folder(info) && !others_can_write(info) &&
            !first_open_folder_above(path);

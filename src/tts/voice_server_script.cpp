@@ -3,9 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "platform/diagnostics.h"
 #include "platform/executable_path.h"
@@ -37,11 +35,11 @@ Status closed_to_others(const fs::path& path, const std::string& subject) {
 
 // The script's resolved path, or why it must not run.
 Result<fs::path> runnable_script(const std::string& candidate) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(candidate.c_str(), nullptr), &std::free);
+    auto resolved = resolve_links(candidate);
     if (!resolved) {
-        return make_error(std::string("it leads nowhere: ") + std::strerror(errno));
+        return make_error("it leads nowhere: " + resolved.error().text);
     }
-    const fs::path script = resolved.get();
+    const fs::path script = std::move(*resolved);
     struct stat info {};
     if (lstat(script.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return make_error("it is not a regular file");
