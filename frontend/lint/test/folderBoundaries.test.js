@@ -2,6 +2,7 @@
 // sources placed in the page's folders: a forbidden import is reported, an
 // allowed one is not.
 import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 import { ESLint } from 'eslint';
@@ -62,6 +63,30 @@ const cases = [
   ['ui/ importing a feature', 'src/ui/Fixture.ts', "import { HYMNS_TAB } from '../browse';", 'The shared folder ui/'],
   ['api/ importing app/', 'src/api/Fixture.ts', "import { App } from '../app/App';", 'The shared folder api/'],
   [
+    'a feature importing one that imports it (reader/ and study/, a circle)',
+    'src/reader/Fixture.ts',
+    "import { StudyView } from '../study';",
+    "reader/ comes before study/ in the features' order",
+  ],
+  [
+    'a feature re-exporting a later feature',
+    'src/readaloud/Fixture.ts',
+    "export * from '../settings/index';",
+    "readaloud/ comes before settings/ in the features' order",
+  ],
+  [
+    'a folder the order does not name importing a feature',
+    'src/calendar/Fixture.ts',
+    "import { colorHex } from '../reader';",
+    "calendar/ has no place in the features' order",
+  ],
+  [
+    'a feature importing a folder the order does not name',
+    'src/reader/Fixture.ts',
+    "import { Calendar } from '../calendar';",
+    "calendar/ has no place in the features' order",
+  ],
+  [
     "a feature importing another feature's index",
     'src/search/Fixture.ts',
     "import { HYMNS_TAB, type TabKey } from '../browse';",
@@ -92,3 +117,12 @@ for (const [what, file, source, expected] of cases) {
     }
   });
 }
+
+test("the features' order names every feature folder of the page, and only those", async () => {
+  const config = await eslint.calculateConfigForFile(`${pageFolder}/src/reader/Fixture.ts`);
+  const [, { shared, features }] = config.rules['page/folder-boundaries'];
+  const folders = readdirSync(`${pageFolder}/src`, { withFileTypes: true })
+    .filter((entry) => entry.isDirectory() && entry.name !== 'app' && !shared.includes(entry.name))
+    .map((entry) => entry.name);
+  assert.deepEqual([...features].sort(), folders.sort());
+});
