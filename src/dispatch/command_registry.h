@@ -41,7 +41,7 @@ public:
 
 private:
     struct Entry {
-        const CommandSpec* spec;
+        const CommandDeclaration* declaration;
         CommandHandler handler;
     };
     std::unordered_map<std::string_view, Entry> commands_;

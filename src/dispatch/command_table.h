@@ -8,7 +8,7 @@
 
 namespace lectaria {
 
-struct ParamSpec {
+struct ParamDeclaration {
     std::string_view key;
     ParamKind kind;
 };
@@ -22,17 +22,17 @@ enum class CommandLane {
     ReadAloud,  // read-aloud (voice server, say, the player), so its commands keep their order
 };
 
-struct CommandSpec {
+struct CommandDeclaration {
     std::string_view name;
-    std::span<const ParamSpec> params;  // in declared order: failures are reported in this order
+    std::span<const ParamDeclaration> params;  // in declared order: failures are reported in this order
     CommandLane lane;
 };
 
 // Every command the program knows, with its parameters in declared order.
-std::span<const CommandSpec> command_table();
+std::span<const CommandDeclaration> command_table();
 
 // The declared parameters of a command, or nothing for an unknown name.
-const CommandSpec* find_command_spec(std::string_view name);
+const CommandDeclaration* find_command_declaration(std::string_view name);
 
 // The command's lane; an unknown name is answered on the library lane.
 CommandLane command_lane(std::string_view name);

@@ -111,8 +111,8 @@ TEST_F(DispatchTest, MissingStateIsReportedByItsOwnText) {
 
 TEST(CommandTable, HoldsFiftyUniqueNamesAndRejectsUnknownRegistrations) {
     std::set<std::string_view> names;
-    for (const auto& spec : command_table()) {
-        names.insert(spec.name);
+    for (const auto& command : command_table()) {
+        names.insert(command.name);
     }
     EXPECT_EQ(names.size(), 50u);
     CommandRegistry registry;

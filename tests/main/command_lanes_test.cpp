@@ -67,13 +67,13 @@ TEST(CommandLanes, TheCommandTableNamesEachCommandsLane) {
         EXPECT_EQ(command_lane(name), CommandLane::Engine) << name;
     }
     int read_aloud = 0;
-    for (const CommandSpec& spec : command_table()) {
-        const bool tts = std::any_of(spec.params.begin(), spec.params.end(),
-                                     [](const ParamSpec& param) { return param.kind == ParamKind::Tts; });
+    for (const CommandDeclaration& command : command_table()) {
+        const bool tts = std::any_of(command.params.begin(), command.params.end(),
+                                     [](const ParamDeclaration& param) { return param.kind == ParamKind::Tts; });
         if (tts) {
-            EXPECT_EQ(spec.lane, CommandLane::ReadAloud) << spec.name;
+            EXPECT_EQ(command.lane, CommandLane::ReadAloud) << command.name;
         }
-        read_aloud += spec.lane == CommandLane::ReadAloud ? 1 : 0;
+        read_aloud += command.lane == CommandLane::ReadAloud ? 1 : 0;
     }
     EXPECT_EQ(read_aloud, 14);
 }

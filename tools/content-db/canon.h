@@ -10,7 +10,7 @@
 // a source that adds or drops a verse must fail the build, not shift ids.
 namespace lectaria::content_db {
 
-struct VolumeSpec {
+struct VolumeFacts {
     std::string_view abbreviation;
     std::string_view title;
     std::string_view description;
@@ -21,7 +21,7 @@ struct VolumeSpec {
 };
 
 // Library order: volume ids are positions in this table, counted from 1.
-inline constexpr std::array<VolumeSpec, 5> kVolumes{{
+inline constexpr std::array<VolumeFacts, 5> kVolumes{{
     {"ot", "Old Testament", "The Hebrew scriptures, King James Version", "old-testament.json", 39, 929, 23145},
     {"nt", "New Testament", "The Gospels, Acts, Epistles and Revelation, King James Version", "new-testament.json", 27,
      260, 7957},

@@ -17,7 +17,7 @@ struct Book {
 };
 
 struct Volume {
-    const VolumeSpec* spec;
+    const VolumeFacts* facts;
     std::vector<Book> books;
 };
 

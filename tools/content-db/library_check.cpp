@@ -16,16 +16,16 @@ void check_counts(Database& db, std::vector<std::string>& problems) {
         "LEFT JOIN chapters c ON c.book_id = b.id "
         "LEFT JOIN verses v ON v.chapter_id = c.id "
         "WHERE vol.abbreviation = ?1");
-    for (const auto& spec : kVolumes) {
-        counts.bind(1, spec.abbreviation);
+    for (const auto& volume : kVolumes) {
+        counts.bind(1, volume.abbreviation);
         const bool found = counts.step();
         const std::int64_t actual[] = {found ? counts.integer(0) : 0, found ? counts.integer(1) : 0,
                                        found ? counts.integer(2) : 0, found ? counts.integer(3) : 0};
-        const std::int64_t expected[] = {spec.books, spec.chapters, spec.verses, spec.verses};
+        const std::int64_t expected[] = {volume.books, volume.chapters, volume.verses, volume.verses};
         const char* what[] = {"books", "chapters", "verses", "verses by volume id"};
         for (int i = 0; i < 4; ++i)
             if (actual[i] != expected[i])
-                problems.push_back(std::string(spec.title) + ": " + std::to_string(actual[i]) + " " + what[i] +
+                problems.push_back(std::string(volume.title) + ": " + std::to_string(actual[i]) + " " + what[i] +
                                    ", expected " + std::to_string(expected[i]));
         counts.reset();
     }

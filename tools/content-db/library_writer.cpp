@@ -19,9 +19,9 @@ void write_library(Database& db, const std::vector<Volume>& library) {
     for (const auto& volume : library) {
         ++volume_id;
         insert_volume.bind(1, volume_id)
-            .bind(2, volume.spec->title)
-            .bind(3, volume.spec->abbreviation)
-            .bind(4, volume.spec->description)
+            .bind(2, volume.facts->title)
+            .bind(3, volume.facts->abbreviation)
+            .bind(4, volume.facts->description)
             .run();
         std::int64_t book_order = 0;
         for (const auto& book : volume.books) {

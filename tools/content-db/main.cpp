@@ -25,8 +25,8 @@ namespace {
 
 std::vector<Volume> read_library(const fs::path& package) {
     std::vector<Volume> library;
-    for (const auto& spec : kVolumes)
-        library.push_back(read_volume(package, spec));
+    for (const auto& volume : kVolumes)
+        library.push_back(read_volume(package, volume));
     return library;
 }
 

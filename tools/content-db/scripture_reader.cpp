@@ -54,18 +54,18 @@ Book read_book(std::string title, const json& chapters, std::string_view number_
 
 }  // namespace
 
-Volume read_volume(const std::filesystem::path& package, const VolumeSpec& spec) {
-    const auto file = package / spec.file;
+Volume read_volume(const std::filesystem::path& package, const VolumeFacts& facts) {
+    const auto file = package / facts.file;
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + file.string());
     try {
         const json doc = json::parse(in);
-        Volume volume{&spec, {}};
+        Volume volume{&facts, {}};
         // The Doctrine and Covenants comes as a list of sections: it is one book
         // whose chapters are the sections.
         if (doc.contains("sections")) {
-            volume.books.push_back(read_book(std::string(spec.title), doc.at("sections"), "section"));
+            volume.books.push_back(read_book(std::string(facts.title), doc.at("sections"), "section"));
             return volume;
         }
         for (const auto& book : doc.at("books"))

@@ -29,10 +29,10 @@ const char* page_kind_name(ParamKind kind) {
 
 nlohmann::ordered_json describe_command_table() {
     auto commands = nlohmann::ordered_json::array();
-    for (const CommandSpec& command : command_table()) {
+    for (const CommandDeclaration& command : command_table()) {
         auto args = nlohmann::ordered_json::array();
         auto injected = nlohmann::ordered_json::array();
-        for (const ParamSpec& param : command.params) {
+        for (const ParamDeclaration& param : command.params) {
             if (const char* kind = page_kind_name(param.kind)) {
                 args.push_back({{"key", std::string(param.key)}, {"kind", kind}});
             } else {
