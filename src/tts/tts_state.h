@@ -77,7 +77,7 @@ public:
     Status end_prefetch();
     Status keep_prefetch(Process child);
 
-    // USE_SAY and PIPER_PORT: which engine synthesizes, and where the voice server listens.
+    // Which engine synthesizes ("say" or the voice server), and the port the voice server listens on.
     bool use_say() const;
     void set_use_say(bool use_say);
     std::uint16_t piper_port() const;

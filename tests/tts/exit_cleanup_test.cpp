@@ -45,7 +45,7 @@ TEST(TtsExitCleanup, EndsThePlayerThePrefetchAndTheServerAndLeavesNoChild) {
     EXPECT_EQ(sandbox.log("pkill"),
               std::vector<nlohmann::json>{nlohmann::json::array({"-9", "-f", "afplay.*" + sandbox.chunks().string()})});
     EXPECT_TRUE(eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; }));
-    // reading_flag is left as it was until the player itself ends.
+    // The state's reading() stays as it was until the player itself ends.
 }
 
 TEST(TtsExitCleanup, RunsWithNothingRegisteredAndWhenAStateIsReleased) {
