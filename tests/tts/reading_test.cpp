@@ -22,7 +22,6 @@ using nlohmann::json;
 using testing::eventually;
 using testing::processes_matching;
 using testing::TtsSandbox;
-using namespace std::chrono_literals;
 
 constexpr const char* kForever = "600";
 
@@ -54,10 +53,10 @@ public:
         return eventually([&] { return events().size() >= count; });
     }
     std::vector<int> players() const { return processes_matching((sandbox_.chunks() / "chunk_").string()); }
-    // This test's synthesis of a text holding "SLOW" ("say" and curl name the file and the text).
-    std::vector<int> slow_synthesis() const {
-        auto found = processes_matching(sandbox_.chunks().string() + ".*SLOW");
-        const auto curl = processes_matching("SLOW.*" + sandbox_.chunks().string());
+    // This test's synthesis of a text holding `text` ("say" and curl name the file and the text).
+    std::vector<int> slow_synthesis(const std::string& text = "SLOW") const {
+        auto found = processes_matching(sandbox_.chunks().string() + ".*" + text);
+        const auto curl = processes_matching(text + ".*" + sandbox_.chunks().string());
         found.insert(found.end(), curl.begin(), curl.end());
         return found;
     }
@@ -67,6 +66,20 @@ public:
             auto slot = testing::TtsStateAccess::player(*tts_).lock();
             return slot && (*slot)->has_value() && players().size() == 1;
         });
+    }
+    // The player has no synthesis running: it has its piece, or none to make.
+    bool no_synthesis() const {
+        return eventually([&] {
+            auto slot = testing::TtsStateAccess::synthesis(*tts_).lock();
+            return slot && !(*slot)->has_value();
+        });
+    }
+    // The verse player looks for a skip between verses and at every check of a
+    // pause, never while it makes or plays a verse: once it has taken this mark
+    // back, it is done with any verse it was making or playing.
+    bool verse_player_holds() const {
+        testing::TtsStateAccess::mark_no_skip(*tts_);
+        return eventually([&] { return testing::TtsStateAccess::jump(*tts_) == -1; });
     }
     Status read(const std::vector<VerseInput>& list, std::optional<float> rate = std::nullopt) {
         return read_aloud_verses(list, rate, std::string("Alex"), *tts_, shell_);
@@ -254,21 +267,22 @@ TEST_F(TtsReading, ADecimalCommaLocalePlaysEveryVerse) {
 // the replaced reading's end is told before the newer reading begins.
 TEST_F(TtsReading, AReplacingReadingEndsTheOldSynthesisFirst) {
     testing::FakeVoiceServer server;
-    const fs::path slow_done = sandbox_.root() / "say-slow.done";
     for (const bool with_server : {false, true}) {
         SCOPED_TRACE(with_server ? "voice server" : "say");
         tts_->set_piper_port(with_server ? server.port() : sandbox_.closed_port());
+        const fs::path old_file = sandbox_.chunks() / (with_server ? "chunk_0001.wav" : "chunk_0001.aiff");
         sandbox_.control("afplay.seconds", "0.05");
         const std::size_t before = events().size();
         ASSERT_TRUE(read({{1, "First verse."}, {2, "A SLOW verse."}, {3, "Third verse."}}));
         ASSERT_TRUE(has_events(before + 2));
-        ASSERT_TRUE(eventually([&] { return !slow_synthesis().empty(); }));
+        ASSERT_TRUE(eventually([&] { return !slow_synthesis("SLOW verse").empty(); }));
         sandbox_.control("afplay.seconds", kForever);
-        ASSERT_TRUE(read({{10, "The newer reading."}}));
-        EXPECT_TRUE(slow_synthesis().empty()) << "the old synthesis still runs";
+        // The newer verse is as slow to make and starts later: once it plays,
+        // the old synthesis would have written its file.
+        ASSERT_TRUE(read({{10, "The newer SLOW reading."}}));
+        EXPECT_TRUE(slow_synthesis("SLOW verse").empty()) << "the old synthesis still runs";
         ASSERT_TRUE(playing_in_slot());
-        std::this_thread::sleep_for(2s);
-        EXPECT_FALSE(fs::exists(slow_done)) << "the old synthesis wrote its file";
+        EXPECT_FALSE(fs::exists(old_file)) << "the old synthesis wrote its file";
         EXPECT_EQ(is_reading(*tts_), (json{{"paused", false}, {"playing", true}}));
         for (const json& played : sandbox_.log("afplay")) {
             EXPECT_EQ(played[2].get<std::string>().find("chunk_0001"), std::string::npos);
@@ -315,7 +329,11 @@ TEST_F(TtsReading, APauseRightAfterASkipHolds) {
         ASSERT_TRUE(skip_verse(1, *tts_));
         std::this_thread::sleep_for(std::chrono::milliseconds(gap));
         ASSERT_TRUE(pause_reading(*tts_));
-        std::this_thread::sleep_for(1s);
+        // Once the player has taken the skip and is seen holding, a reading
+        // that went on would be playing the next verse.
+        ASSERT_TRUE(eventually([&] { return testing::TtsStateAccess::jump(*tts_) == -1; }));
+        ASSERT_TRUE(verse_player_holds()) << "the reading went on after the pause";
+        ASSERT_TRUE(eventually([] { return testing::own_children().empty(); }));
         EXPECT_TRUE(players().empty()) << "the reading went on after the pause";
         EXPECT_EQ(is_reading(*tts_), (json{{"paused", true}, {"playing", false}}));
         resume_reading(*tts_);
@@ -329,15 +347,20 @@ TEST_F(TtsReading, APauseDuringSynthesisHoldsAndThePiecePlaysAfterResume) {
     const struct {
         const char* what;
         std::function<Status(TtsReading&)> start;
+        // Shows the player at or past the point where it would play the piece.
+        std::function<bool(TtsReading&)> past_the_piece;
     } cases[] = {
         {"verses",
          [](TtsReading& t) {
              return t.read({{1, "A SLOW verse."}, {2, "Second verse."}});
-         }},
+         },
+         [](TtsReading& t) { return t.verse_player_holds(); }},
+        // The piece player gives no later sign than taking its piece.
         {"free text",
          [](TtsReading& t) {
              return read_aloud("A SLOW piece to read. And a second piece.", std::nullopt, std::nullopt, *t.tts_);
-         }},
+         },
+         [](TtsReading& t) { return t.no_synthesis(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,7 +370,7 @@ TEST_F(TtsReading, APauseDuringSynthesisHoldsAndThePiecePlaysAfterResume) {
         ASSERT_TRUE(eventually([&] { return !slow_synthesis().empty(); }));
         ASSERT_TRUE(pause_reading(*tts_));
         ASSERT_TRUE(eventually([&] { return fs::exists(sandbox_.root() / "say-slow.done"); }));
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(c.past_the_piece(*this));
         EXPECT_EQ(sandbox_.log("afplay").size(), played) << "played while paused";
         EXPECT_EQ(is_reading(*tts_), (json{{"paused", true}, {"playing", false}}));
         resume_reading(*tts_);
