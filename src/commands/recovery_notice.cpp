@@ -16,7 +16,8 @@ CommandResult take_recovery_notice(DatabaseState& db) {
     return Json{{"kept_as", recovery->kept_as},
                 {"highlights", recovery->highlights},
                 {"notes", recovery->notes},
-                {"reading_progress", recovery->reading_progress}};
+                {"reading_progress", recovery->reading_progress},
+                {"dropped", recovery->dropped}};
 }
 
 }  // namespace

@@ -4,15 +4,21 @@
 
 #include <algorithm>
 #include <ctime>
+#include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "db/connection.h"
 #include "db/database_copies.h"
 #include "db/durable_files.h"
 #include "db/file_facts.h"
+#include "db/file_kinds.h"
 #include "db/row_queries.h"
+#include "db/statement_time_bound.h"
 #include "db/user_data_restore.h"
+#include "db/user_row_reading.h"
+#include "db/working_copy.h"
 #include "platform/diagnostics.h"
 #include "platform/private_files.h"
 
@@ -56,15 +62,17 @@ fs::path unused_damaged_name(const fs::path& file) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     const fs::path base = file.parent_path() / (damaged_prefix(file) + stamp);
     fs::path name = base;
-    for (int n = 2; file_exists(name) || file_exists(with_suffix(name, "-wal")); ++n) {
+    auto taken = [](const fs::path& path) { return file_facts(path).kind != FileKind::Missing; };
+    for (int n = 2; taken(name) || taken(with_suffix(name, "-wal")); ++n) {
         name = with_suffix(base, ("-" + std::to_string(n)).c_str());
     }
     return name;
 }
 
+// A read past its time bound counts too: such a file cannot serve a start.
 bool is_damage_code(int code) {
     const int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_INTERRUPT;
 }
 
 // The user tables the file holds: those a crash or a disk fault can tear, since
@@ -83,6 +91,9 @@ Result<std::vector<std::string>> user_tables(Connection& connection) {
 }
 
 Result<std::optional<std::string>> damage_in(Connection& connection) {
+    if (const auto name = TRY(content_table_not_a_table(connection))) {
+        return std::optional<std::string>("its " + *name + " is not a table");
+    }
     for (const auto& table : TRY(user_tables(connection))) {
         const auto verdict = TRY(query_single(connection, "PRAGMA quick_check(" + quote_identifier(table) + ")", {},
                                               {{"verdict", ColumnKind::Text}}));
@@ -93,10 +104,72 @@ Result<std::optional<std::string>> damage_in(Connection& connection) {
     return std::optional<std::string>();
 }
 
+// Every row of the user tables of a database file read as it is, or nothing when
+// a read fails for any reason but the file holding no database at all.
+enum class Readable { Rows, NoDatabase, Unsure };
+std::pair<Readable, std::set<std::string>> read_rows(const fs::path& file) {
+    auto connection = Connection::open_read_only(file.string());
+    if (!connection) {
+        return {Readable::Unsure, {}};
+    }
+    const StatementTimeBound bound(*connection, StatementTimeBound::kAtStart);
+    auto rows = user_row_texts(*connection);
+    if (!rows) {
+        const bool no_database = (connection->last_error_code() & 0xff) == SQLITE_NOTADB;
+        return {no_database ? Readable::NoDatabase : Readable::Unsure, {}};
+    }
+    return {Readable::Rows, std::move(*rows)};
+}
+
+std::optional<std::set<std::string>> rows_of(const fs::path& file) {
+    auto [readable, rows] = read_rows(file);
+    if (readable != Readable::Rows) {
+        return std::nullopt;
+    }
+    return std::move(rows);
+}
+
+// Whether a kept copy may hold a row the working copy lacks, read with its log
+// and without it; a copy that cannot be read whole may.
+bool may_hold_missing_rows(const fs::path& copy, const std::optional<std::set<std::string>>& working_rows) {
+    const auto facts = file_facts(copy);
+    switch (facts.kind) {
+        case FileKind::Missing:
+        case FileKind::NotAFile: return false;
+        case FileKind::Folder:
+        case FileKind::Unreadable: return true;
+        case FileKind::Regular: break;
+    }
+    if (!working_rows) {
+        return true;
+    }
+    std::vector<std::pair<Readable, std::set<std::string>>> views;
+    views.push_back(read_rows(copy));
+    if (file_facts(with_suffix(copy, "-wal")).kind == FileKind::Regular) {
+        auto alone = copy_without_log(copy, copy.parent_path());
+        if (!alone) {
+            return true;
+        }
+        views.push_back(read_rows(alone->path()));
+    }
+    for (const auto& [readable, rows] : views) {
+        if (readable == Readable::Unsure) {
+            return true;
+        }
+        for (const auto& row : rows) {
+            if (!working_rows->contains(row)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> find_damage(const fs::path& file) {
     auto connection = TRY(Connection::open_read_only(file.string()));
+    const StatementTimeBound bound(connection, StatementTimeBound::kAtStart);
     auto damage = damage_in(connection);
     if (!damage && is_damage_code(connection.last_error_code())) {
         return std::optional<std::string>(damage.error().text);
@@ -152,10 +225,14 @@ Result<bool> move_aside_if_damaged(const fs::path& file) {
 
 void prune_damaged_copies(const fs::path& file) {
     const auto copies = damaged_copies(file);
+    std::optional<std::set<std::string>> working_rows;
+    if (copies.size() > kDamagedCopiesKept) {
+        working_rows = rows_of(file.parent_path() / WorkingFiles::kWorkingName);
+    }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         // A reader of the copy leaves its index of the log behind; SQLite makes it anew.
         remove_quietly(with_suffix(copies[i], "-shm"));
-        if (i >= kDamagedCopiesKept) {
+        if (i >= kDamagedCopiesKept && !may_hold_missing_rows(copies[i], working_rows)) {
             remove_quietly(with_suffix(copies[i], "-wal"));
             remove_quietly(copies[i]);
         }

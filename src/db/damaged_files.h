@@ -27,7 +27,8 @@ Result<std::filesystem::path> move_aside(const std::filesystem::path& file);
 // whether it did.
 Result<bool> move_aside_if_damaged(const std::filesystem::path& file);
 
-// Removes all but the newest three damaged copies of `file`.
+// Removes all but the newest three damaged copies of `file`, except those that
+// may hold a row the working copy beside them lacks.
 void prune_damaged_copies(const std::filesystem::path& file);
 
 }  // namespace lectaria

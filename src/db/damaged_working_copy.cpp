@@ -1,14 +1,19 @@
 #include "db/damaged_working_copy.h"
 
-#include <array>
+#include <vector>
 
 #include "db/damaged_files.h"
 #include "db/database_copies.h"
 #include "db/durable_files.h"
 #include "db/fault_point.h"
 #include "db/file_facts.h"
+#include "db/file_kinds.h"
+#include "db/recovery_notice_file.h"
 #include "db/row_queries.h"
 #include "db/row_salvage.h"
+#include "db/transaction.h"
+#include "db/user_row_reading.h"
+#include "db/working_copy_judgement.h"
 #include "platform/diagnostics.h"
 
 namespace lectaria {
@@ -23,42 +28,113 @@ Result<std::int64_t> count_rows(Connection& connection, const char* table) {
     return row["count"].get<std::int64_t>();
 }
 
-// Takes the user rows from the first source that gives any, or that reads
-// whole (a user without study data); answers that source, or nothing.
-Result<std::optional<fs::path>> restore_from_best_source(Connection& connection,
-                                                         const std::array<fs::path, 3>& sources) {
-    for (const auto& source : sources) {
-        if (!file_exists(source)) {
+Result<SalvagedRows> salvage_in_transaction(Connection& connection, const fs::path& source,
+                                            SameIdOtherValues same_id = SameIdOtherValues::Skip) {
+    auto transaction = TRY(Transaction::begin(connection));
+    const auto salvaged = salvage_user_rows(connection, source, same_id);
+    TRY(transaction.commit());
+    return salvaged;
+}
+
+// What the damaged copy gives: read with its log, and where it has one, the
+// file alone too (a log that is not its own hides the file's rows); every row
+// that either reads is kept, by id. The log's rows come first, as the newer
+// where the log is the file's own; a highlight or note the file alone holds in
+// another version stays beside it under a new id.
+struct FromDamagedCopy {
+    SalvagedRows salvaged;
+    std::int64_t dropped = 0;
+};
+
+Result<FromDamagedCopy> salvage_damaged_copy(Connection& connection, const fs::path& kept, const fs::path& folder) {
+    FromDamagedCopy from;
+    if (file_facts(kept).kind != FileKind::Regular) {
+        from.salvaged.complete = false;
+        return from;
+    }
+    std::vector<SalvagedRows> views;
+    views.push_back(TRY(salvage_in_transaction(connection, kept)));
+    if (file_facts(fs::path(kept.string() + "-wal")).kind == FileKind::Regular) {
+        if (auto alone = copy_without_log(kept, folder)) {
+            views.push_back(TRY(salvage_in_transaction(connection, alone->path(), SameIdOtherValues::KeepUnderNewId)));
+        }
+    }
+    from.salvaged.complete = false;
+    for (const auto& view : views) {
+        from.salvaged.rows += view.rows;
+        from.salvaged.complete = from.salvaged.complete || view.complete;
+    }
+    // Both views read the same rows: the wrong ones counted once.
+    from.dropped = views.front().dropped;
+    for (const auto& view : views) {
+        from.dropped = std::max(from.dropped, view.dropped);
+    }
+    return from;
+}
+
+// Takes the user rows from the damaged copy; where it gives none and does not
+// read whole, from ".userdata", else from ".backup". Answers the source used.
+Result<std::optional<fs::path>> restore_from_best_source(Connection& connection, const fs::path& kept,
+                                                         const WorkingFiles& files, StudyDataRecovery& recovery) {
+    const auto damaged = TRY(salvage_damaged_copy(connection, kept, files.folder));
+    recovery.dropped = damaged.dropped;
+    if (damaged.salvaged.rows > 0 || damaged.salvaged.complete) {
+        return std::optional<fs::path>(kept);
+    }
+    for (const auto& source : {files.userdata, files.backup}) {
+        if (file_facts(source).kind != FileKind::Regular) {
             continue;
         }
-        TRY(connection.execute_batch("BEGIN"));
-        const auto salvaged = salvage_user_rows(connection, source);
-        TRY(connection.execute_batch("COMMIT"));
+        const auto salvaged = TRY(salvage_in_transaction(connection, source));
         if (salvaged.rows > 0 || salvaged.complete) {
+            recovery.dropped = salvaged.dropped;
             return std::optional<fs::path>(source);
         }
     }
     return std::optional<fs::path>();
 }
 
+// Gives the damaged working copy a second name. What is no file (a folder, a
+// FIFO) is moved aside instead, and so is a file that can neither be linked nor read.
+Result<fs::path> keep_damaged_copy(const fs::path& working) {
+    const auto kind = file_facts(working).kind;
+    if (kind == FileKind::Folder || kind == FileKind::NotAFile) {
+        return move_aside(working);
+    }
+    auto kept = keep_aside(working);
+    if (!kept && kind == FileKind::Unreadable) {
+        return move_aside(working);
+    }
+    return kept;
+}
+
+std::string damage_line(const fs::path& working, const std::string& damage) {
+    if (file_facts(working).kind == FileKind::Regular && file_size_or_zero(working) < 1000) {
+        return "[db] Cached DB is empty/corrupt (" + std::to_string(file_size_or_zero(working)) +
+               " bytes), will replace";
+    }
+    return "[db] Cached DB is damaged (" + damage + "), starting from the bundled DB";
+}
+
 }  // namespace
 
 Result<std::optional<StudyDataRecovery>> recover_damaged_working_copy(const WorkingFiles& files,
                                                                       const std::optional<std::string>& shipped) {
-    if (!shipped || !file_exists(files.working)) {
-        return std::optional<StudyDataRecovery>();
-    }
     // A file that cannot be read for another reason (another program holds
     // it, say) is no damage: opening it reports that as before.
-    const auto damage = find_damage(files.working);
+    const auto damage = judge_working_copy(files);
     if (!damage || !*damage) {
         return std::optional<StudyDataRecovery>();
     }
-    const auto size = file_size_or_zero(files.working);
-    write_diagnostic(size < 1000 ? "[db] Cached DB is empty/corrupt (" + std::to_string(size) + " bytes), will replace"
-                                 : "[db] Cached DB is damaged (" + **damage + "), starting from the bundled DB");
+    if (!shipped) {
+        const fs::path kept = TRY(keep_damaged_copy(files.working));
+        return make_error("The study database " + files.working.string() + " is damaged (" + **damage +
+                          ") and there is no bundled database to start from; it is kept as " + kept.string() +
+                          ". Please reinstall the application.");
+    }
+    write_diagnostic(damage_line(files.working, **damage));
     StudyDataRecovery recovery;
-    const fs::path kept = TRY(keep_aside(files.working));
+    const fs::path kept = TRY(keep_damaged_copy(files.working));
     recovery.kept_as = kept.string();
     fault_point("damaged-copy-kept");
 
@@ -72,11 +148,13 @@ Result<std::optional<StudyDataRecovery>> recover_damaged_working_copy(const Work
                               "). Please reinstall the application.");
         }
         TRY(connection.explained(prepare_fresh_copy(connection)));
-        source = TRY(connection.explained(restore_from_best_source(connection, {kept, files.userdata, files.backup})));
+        source = TRY(connection.explained(restore_from_best_source(connection, kept, files, recovery)));
         recovery.highlights = TRY(count_rows(connection, "highlights"));
         recovery.notes = TRY(count_rows(connection, "notes"));
         recovery.reading_progress = TRY(count_rows(connection, "reading_progress"));
     }
+    // On disk before the working copy is replaced: a start that ends from here on still tells.
+    TRY(save_recovery_notice(files.notice, recovery));
     fault_point("damaged-copy-rows-recovered");
     // The damaged copy's log is kept with it; beside the new copy it would be replayed into it.
     remove_quietly(files.wal);
@@ -90,6 +168,9 @@ Result<std::optional<StudyDataRecovery>> recover_damaged_working_copy(const Work
     write_diagnostic("[db] Recovered " + std::to_string(recovery.highlights) + " highlights, " +
                      std::to_string(recovery.notes) + " notes and " + std::to_string(recovery.reading_progress) +
                      " reading-progress rows from " + (source ? source->string() : std::string("nothing")) +
+                     (recovery.dropped > 0
+                          ? ", leaving out " + std::to_string(recovery.dropped) + " rows of the wrong kind"
+                          : std::string()) +
                      "; the damaged DB is kept as " + recovery.kept_as);
     return std::optional<StudyDataRecovery>(std::move(recovery));
 }

@@ -6,6 +6,8 @@
 #include "db/migrations.h"
 #include "db/open_database.h"
 #include "db/row_queries.h"
+#include "db/statement_time_bound.h"
+#include "db/user_row_reading.h"
 
 namespace lectaria {
 
@@ -29,6 +31,10 @@ Status run_online_backup(Connection& source, Connection& destination) {
 }  // namespace
 
 Status check_content_database(Connection& connection) {
+    const StatementTimeBound bound(connection, StatementTimeBound::kAtStart);
+    if (const auto name = TRY(content_table_not_a_table(connection))) {
+        return make_error("its " + *name + " is not a table");
+    }
     const auto verdict = TRY(query_single(connection, "PRAGMA quick_check", {}, {{"verdict", ColumnKind::Text}}));
     if (verdict["verdict"] != "ok") {
         return make_error(verdict["verdict"].get<std::string>());

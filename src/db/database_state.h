@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -29,10 +31,18 @@ public:
         return std::forward<Work>(work)(*lock);
     }
 
-    // Set while the state is made; answered once, then nothing.
-    void set_recovery(StudyDataRecovery recovery) { recovery_ = std::move(recovery); }
+    // Set while the state is made, with the file that keeps it until it is
+    // taken; answered once, then nothing, and its file removed.
+    void set_recovery(StudyDataRecovery recovery, std::filesystem::path kept_in) {
+        recovery_ = std::move(recovery);
+        recovery_file_ = std::move(kept_in);
+    }
     std::optional<StudyDataRecovery> take_recovery() {
         const std::lock_guard lock(recovery_mutex_);
+        if (recovery_ && !recovery_file_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(recovery_file_, ignored);
+        }
         return std::exchange(recovery_, std::nullopt);
     }
 
@@ -40,6 +50,7 @@ private:
     PoisonableMutex<Connection> connection_;
     std::mutex recovery_mutex_;
     std::optional<StudyDataRecovery> recovery_;
+    std::filesystem::path recovery_file_;
 };
 
 }  // namespace lectaria

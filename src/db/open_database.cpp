@@ -7,9 +7,12 @@
 #include "db/durable_files.h"
 #include "db/file_facts.h"
 #include "db/migrations.h"
+#include "db/recovery_notice_file.h"
 #include "db/row_queries.h"
 #include "db/shipped_database.h"
+#include "db/statement_time_bound.h"
 #include "db/working_copy.h"
+#include "db/working_copy_judgement.h"
 #include "db/working_copy_refresh.h"
 #include "platform/diagnostics.h"
 #include "platform/private_files.h"
@@ -38,13 +41,28 @@ std::optional<std::string> refresh_reason(const WorkingFiles& files, const std::
     return std::nullopt;
 }
 
-Result<std::unique_ptr<DatabaseState>> make_state(Connection connection,
+Result<std::unique_ptr<DatabaseState>> make_state(Connection connection, const WorkingFiles& files,
                                                   const std::optional<StudyDataRecovery>& recovery) {
     auto state = std::make_unique<DatabaseState>(std::move(connection));
     if (recovery) {
-        state->set_recovery(*recovery);
+        state->set_recovery(*recovery, files.notice);
     }
     return state;
+}
+
+// A failure that stops the start names the file and what the user can do.
+template <typename T>
+Result<T> naming_the_file(const WorkingFiles& files, Result<T> result) {
+    if (!result) {
+        return make_error(result.error().text + " (the study database " + files.working.string() +
+                          "). Check that it and its folder belong to you and can be read and written; moving it out of "
+                          "that folder starts afresh and keeps its study data in it.");
+    }
+    return result;
+}
+
+Result<Connection> open_working_copy(const WorkingFiles& files) {
+    return naming_the_file(files, open_migrated(files.working));
 }
 
 // The working copy held no verses: take the shipped file once more, carrying the
@@ -54,7 +72,7 @@ Result<std::unique_ptr<DatabaseState>> copy_again(const WorkingFiles& files, con
     if (const auto shipped = find_shipped_db(folders)) {
         TRY(refresh_working_copy(files, *shipped, "[db] Re-copied bundled DB (was empty)"));
     }
-    return make_state(TRY(open_migrated(files.working)), recovery);
+    return make_state(TRY(open_working_copy(files)), files, recovery);
 }
 
 }  // namespace
@@ -75,12 +93,17 @@ Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) 
     files.restrict_to_owner();
     remove_stale_temporaries(data_folder, WorkingFiles::kWorkingName);
     remove_quietly(data_folder / "lectaria.db.partial");  // the one fixed temporary name of earlier versions
+    TRY(set_aside_files_not_to_open(files));
     const auto shipped = find_shipped_db(folders);
-    const auto recovery = TRY(recover_damaged_working_copy(files, shipped));
+    auto recovery = TRY(recover_damaged_working_copy(files, shipped));
+    const bool recovered_now = recovery.has_value();
+    if (!recovery) {
+        recovery = load_recovery_notice(files.notice);
+    }
 
     // Decided before a leftover restore writes to the working copy and so moves its time.
     // A recovered working copy is the shipped file already.
-    const auto reason = recovery ? std::nullopt : refresh_reason(files, shipped);
+    const auto reason = recovered_now ? std::nullopt : refresh_reason(files, shipped);
     if (reason) {
         write_diagnostic(*reason);
     }
@@ -93,13 +116,19 @@ Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) 
     }
 
     {
-        auto connection = TRY(open_with_pragmas(files.working));
-        const auto counted = count_verses(connection);
-        const std::int64_t verses = counted ? *counted : 0;
-        write_diagnostic("[db] Database opened with " + std::to_string(verses) + " verses");
+        auto connection = TRY(naming_the_file(files, open_with_pragmas(files.working)));
+        std::int64_t verses = 0;
+        {
+            const StatementTimeBound bound(connection, StatementTimeBound::kAtStart);
+            const auto counted = count_verses(connection);
+            verses = counted ? *counted : 0;
+            write_diagnostic("[db] Database opened with " + std::to_string(verses) + " verses");
+            if (verses != 0) {
+                TRY(naming_the_file(files, run_migrations(connection)));
+            }
+        }
         if (verses != 0) {
-            TRY(run_migrations(connection));
-            return make_state(std::move(connection), recovery);
+            return make_state(std::move(connection), files, recovery);
         }
     }
     return copy_again(files, folders, recovery);

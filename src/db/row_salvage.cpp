@@ -2,12 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "db/row_queries.h"
+#include "db/statement_time_bound.h"
+#include "db/study_value_kinds.h"
 #include "db/user_data_restore.h"
 
 namespace lectaria {
@@ -60,6 +64,7 @@ public:
         }
     }
     std::int64_t id() const { return sqlite3_column_int64(statement_.get(), 0); }
+    const char* column_name(int column) const { return sqlite3_column_name(statement_.get(), column + 1); }
     sqlite3_value* value(int column) const { return sqlite3_column_value(statement_.get(), column + 1); }
 
 private:
@@ -96,7 +101,80 @@ std::optional<std::int64_t> first_readable_id(TableReader& reader, std::int64_t 
     return id_at(distance);
 }
 
-SalvagedRows salvage_table(Connection& connection, Connection& source, const std::string& table) {
+// Whether the source has no such name, a table of it, or something else (a view, say).
+enum class Kind { None, Table, Other };
+Kind kind_of(Connection& source, const std::string& table) {
+    const auto row = query_optional(source, "SELECT type FROM main.sqlite_schema WHERE name = ?1",
+                                    {std::string_view(table)}, {{"type", ColumnKind::Text}});
+    if (row && !*row) {
+        return Kind::None;
+    }
+    return row && (**row)["type"] == "table" ? Kind::Table : Kind::Other;
+}
+
+// A row whose id the connection holds already with other values: kept beside
+// it under a new id where the table's rows have nothing but their id to tell
+// them apart (highlights and notes), so that neither version is lost.
+class SecondVersions {
+public:
+    SecondVersions(Connection& connection, const std::string& table, const std::vector<std::string>& shared) {
+        if (table != "highlights" && table != "notes") {
+            return;
+        }
+        std::vector<std::string> without_id;
+        std::string same = "SELECT 1 FROM main." + quote_identifier(table) + " WHERE ";
+        for (std::size_t i = 0; i < shared.size(); ++i) {
+            same += (i == 0 ? "" : " AND ") + quote_identifier(shared[i]) + " IS ?" + std::to_string(i + 1);
+            if (shared[i] != "id") {
+                without_id.push_back(shared[i]);
+            }
+        }
+        if (without_id.size() == shared.size()) {
+            return;
+        }
+        same_ = prepare(connection, same);
+        anew_ = prepare(connection, "INSERT INTO main." + quote_identifier(table) + " (" + joined(without_id, false) +
+                                        ") VALUES (" + joined(without_id, true) + ")");
+        for (std::size_t i = 0; i < shared.size(); ++i) {
+            if (shared[i] != "id") {
+                positions_.push_back(static_cast<int>(i));
+            }
+        }
+    }
+
+    // Keeps the row under a new id unless an equal one is there; answers the rows added.
+    int keep(const std::function<sqlite3_value*(int)>& value) {
+        if (!same_ || !anew_) {
+            return 0;
+        }
+        sqlite3_reset(same_->get());
+        for (int column = 0; column < sqlite3_bind_parameter_count(same_->get()); ++column) {
+            sqlite3_bind_value(same_->get(), column + 1, value(column));
+        }
+        if (sqlite3_step(same_->get()) == SQLITE_ROW) {
+            return 0;
+        }
+        sqlite3_reset(anew_->get());
+        for (std::size_t i = 0; i < positions_.size(); ++i) {
+            sqlite3_bind_value(anew_->get(), static_cast<int>(i) + 1, value(positions_[i]));
+        }
+        return sqlite3_step(anew_->get()) == SQLITE_DONE ? 1 : 0;
+    }
+
+private:
+    std::optional<OwnedStatement> same_;
+    std::optional<OwnedStatement> anew_;
+    std::vector<int> positions_;
+};
+
+SalvagedRows salvage_table(Connection& connection, Connection& source, const std::string& table,
+                           SameIdOtherValues same_id) {
+    switch (kind_of(source, table)) {
+        case Kind::None: return {};
+        case Kind::Other: return {0, false};
+        case Kind::Table: break;
+    }
+    const StatementTimeBound bound(source, StatementTimeBound::kAtStart);
     const auto source_columns = table_columns(source, "main", table);
     if (!source_columns) {
         return {0, false};
@@ -119,6 +197,10 @@ SalvagedRows salvage_table(Connection& connection, Connection& source, const std
         return {0, false};
     }
     TableReader reader(std::move(*read));
+    std::optional<SecondVersions> second_versions;
+    if (same_id == SameIdOtherValues::KeepUnderNewId) {
+        second_versions.emplace(connection, table, shared);
+    }
     SalvagedRows salvaged;
     std::int64_t from = std::numeric_limits<std::int64_t>::min();
     int out_of_order = 0;
@@ -142,12 +224,20 @@ SalvagedRows salvage_table(Connection& connection, Connection& source, const std
             step = reader.seek(from);
             continue;
         }
+        bool fits = true;
         sqlite3_reset(insert->get());
         for (int column = 0; column < static_cast<int>(shared.size()); ++column) {
+            fits = fits && value_fits(table, reader.column_name(column), reader.value(column));
             sqlite3_bind_value(insert->get(), column + 1, reader.value(column));
         }
-        if (sqlite3_step(insert->get()) == SQLITE_DONE) {
-            salvaged.rows += sqlite3_changes(connection.handle());
+        if (!fits) {
+            ++salvaged.dropped;
+        } else if (sqlite3_step(insert->get()) == SQLITE_DONE) {
+            const int added = sqlite3_changes(connection.handle());
+            salvaged.rows += added;
+            if (added == 0 && second_versions) {
+                salvaged.rows += second_versions->keep([&](int column) { return reader.value(column); });
+            }
         } else {
             salvaged.complete = false;
         }
@@ -162,15 +252,16 @@ SalvagedRows salvage_table(Connection& connection, Connection& source, const std
 
 }  // namespace
 
-SalvagedRows salvage_user_rows(Connection& connection, const std::filesystem::path& source) {
+SalvagedRows salvage_user_rows(Connection& connection, const std::filesystem::path& source, SameIdOtherValues same_id) {
     auto opened = Connection::open_read_only(source.string());
     if (!opened) {
         return {0, false};
     }
     SalvagedRows salvaged;
     for (const std::string table : kRestoredTables) {
-        const auto from_table = salvage_table(connection, *opened, table);
+        const auto from_table = salvage_table(connection, *opened, table, same_id);
         salvaged.rows += from_table.rows;
+        salvaged.dropped += from_table.dropped;
         salvaged.complete = salvaged.complete && from_table.complete;
     }
     return salvaged;

@@ -12,6 +12,8 @@ struct StudyDataRecovery {
     std::int64_t highlights = 0;
     std::int64_t notes = 0;
     std::int64_t reading_progress = 0;
+    // Rows read but left out for holding a value of the wrong kind.
+    std::int64_t dropped = 0;
 };
 
 }  // namespace lectaria

@@ -13,7 +13,8 @@ WorkingFiles::WorkingFiles(const fs::path& data_folder)
       wal(data_folder / "lectaria.db-wal"),
       shm(data_folder / "lectaria.db-shm"),
       backup(data_folder / "lectaria.db.backup"),
-      userdata(data_folder / "lectaria.db.userdata") {}
+      userdata(data_folder / "lectaria.db.userdata"),
+      notice(data_folder / "lectaria.db.recovery-notice") {}
 
 void WorkingFiles::restrict_to_owner() const {
     for (const auto* file : {&working, &wal, &shm, &backup, &userdata}) {

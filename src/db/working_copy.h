@@ -16,6 +16,8 @@ struct WorkingFiles {
     std::filesystem::path shm;
     std::filesystem::path backup;
     std::filesystem::path userdata;
+    // The recovery notice the page has not yet taken.
+    std::filesystem::path notice;
 
     explicit WorkingFiles(const std::filesystem::path& data_folder);
 

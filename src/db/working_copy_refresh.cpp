@@ -12,6 +12,7 @@
 #include "db/file_facts.h"
 #include "db/row_queries.h"
 #include "db/row_salvage.h"
+#include "db/statement_time_bound.h"
 #include "db/user_data_restore.h"
 #include "platform/diagnostics.h"
 
@@ -69,6 +70,7 @@ bool holds_database(const fs::path& path) {
 // Restores the old copy's user rows; a table left out counts as a failure,
 // since the new copy would then lack that table's rows.
 Status restore_every_table(Connection& connection, const fs::path& old_copy) {
+    const StatementTimeBound bound(connection, StatementTimeBound::kAtStart);
     std::vector<std::string> skipped;
     TRY(restore_user_data(connection, old_copy.string(), &skipped));
     if (!skipped.empty()) {

@@ -14,12 +14,12 @@
 #include "main/command_lanes.h"
 #include "main/command_registration.h"
 #include "main/instance_lock.h"
+#include "main/private_creation.h"
 #include "main/program_exit.h"
 #include "main/setup_application.h"
 #include "main/upgrade_cleanup.h"
 #include "main/web_view_folders.h"
 #include "platform/diagnostics.h"
-#include "platform/home_folder.h"
 #include "shell/app_origin.h"
 #include "shell/shell.h"
 #include "tts/voice_programs.h"
@@ -72,6 +72,7 @@ void quit_on_end_signals(shell::Shell& shell) {
 }  // namespace
 
 int main() {
+    make_created_files_private();
     put_voice_programs_first_on_path();
     g_set_prgname(kApplicationId);
     const WebViewFolders web_view = web_view_folders();
@@ -89,12 +90,11 @@ int main() {
     const AppFolders folders = locate_app_folders(std::nullopt);
     const auto instance_lock = InstanceLock::acquire(folders);
     if (!instance_lock) {
-        write_diagnostic(kAlreadyRunningText);
+        write_diagnostic(instance_lock.error().text);
         return 1;
     }
 
-    const std::string home = home_folder();
-    clean_up_after_version_change(home, upgrade_cleanup_targets(home, web_view.cache));
+    check_version_at_start(web_view.cache);
 
     // Shared with every command: a command still running when the program
     // ends keeps them.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "db/app_folders.h"
 #include "platform/fixed_texts.h"
+#include "platform/result.h"
 
 namespace lectaria {
 
@@ -13,20 +13,21 @@ namespace lectaria {
 // when the process ends, however it ends.
 class InstanceLock {
 public:
-    // Nothing when another process holds the lock. Where no lock file can be made
-    // at all, an unheld lock: opening the database then reports the folder's fault.
-    static std::optional<InstanceLock> acquire(const std::string& data_folder);
-    // The lock of the folders' data folder; an unheld one when it is unknown.
-    // Every program that opens the database (the GUI and lectaria-ipc) takes it.
-    static std::optional<InstanceLock> acquire(const AppFolders& folders);
+    // The lock, or why the program must not run: kAlreadyRunningText when
+    // another process holds it, else a text naming the lock file. It fails
+    // closed: a lock file that is no regular file of this user (a folder, a
+    // link, another user's file) is moved aside and made anew; where none can
+    // be made and locked, the start is refused.
+    static Result<InstanceLock> acquire(const std::string& data_folder);
+    // The lock of the folders' data folder. Every program that opens the
+    // database (the GUI and lectaria-ipc) takes it.
+    static Result<InstanceLock> acquire(const AppFolders& folders);
 
     InstanceLock(InstanceLock&& other) noexcept;
     InstanceLock& operator=(InstanceLock&& other) noexcept;
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
     ~InstanceLock();
-
-    bool held() const { return descriptor_ >= 0; }
 
 private:
     explicit InstanceLock(int descriptor) : descriptor_(descriptor) {}

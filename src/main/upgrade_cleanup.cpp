@@ -1,8 +1,12 @@
 #include "main/upgrade_cleanup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "main/app_identity.h"
@@ -21,6 +25,37 @@ namespace {
 void remove_tree_quietly(const std::string& folder) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+}
+
+constexpr std::size_t kLongestMarker = 4096;
+
+// The marker's folder, made when missing; only a real folder of this user that
+// nobody else can write to serves, so no other account has placed a link in it.
+bool marker_folder_ready(const std::string& folder) {
+    (void)::mkdir(folder.c_str(), 0700);
+    struct stat facts {};
+    return ::lstat(folder.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode) && facts.st_uid == ::geteuid() &&
+           (facts.st_mode & 022) == 0;
+}
+
+// Written under a fresh name and renamed over the marker: a link in its place
+// is replaced, never followed.
+void write_version_marker(const std::string& home) {
+    const std::string folder = home + "/.lectaria";
+    if (!marker_folder_ready(folder)) {
+        return;
+    }
+    std::string temporary = folder + "/last_version.tmp-XXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        return;
+    }
+    const std::string version = kAppVersion;
+    const bool written = ::write(descriptor, version.data(), version.size()) == static_cast<ssize_t>(version.size());
+    ::close(descriptor);
+    if (!written || ::rename(temporary.c_str(), version_marker_path(home).c_str()) != 0) {
+        ::unlink(temporary.c_str());
+    }
 }
 
 void run_through_sh_quietly(const std::string& command) {
@@ -47,13 +82,22 @@ UpgradeCleanupTargets upgrade_cleanup_targets(const std::string& home, const std
 std::string version_marker_path(const std::string& home) { return home + "/.lectaria/last_version"; }
 
 std::string read_version_marker(const std::string& home) {
-    std::ifstream in(version_marker_path(home), std::ios::binary);
-    if (!in) {
+    // Neither a link nor a FIFO in its place is read.
+    const int descriptor = ::open(version_marker_path(home).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
         return {};
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string text = content.str();
+    struct stat facts {};
+    std::array<char, kLongestMarker> buffer{};
+    ssize_t length = -1;
+    if (::fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode)) {
+        length = ::read(descriptor, buffer.data(), buffer.size());
+    }
+    ::close(descriptor);
+    if (length < 0) {
+        return {};
+    }
+    const std::string text(buffer.data(), static_cast<std::size_t>(length));
     if (!is_valid_utf8(text)) {
         return {};
     }
@@ -70,10 +114,7 @@ void clear_caches_on_upgrade(const std::string& home, const std::string& old_ver
     remove_tree_quietly(targets.speech_chunk_folder);
     remove_shared_chunk_folder();
     run_through_sh_quietly(targets.player_kill);
-    std::error_code ignored;
-    fs::create_directories(home + "/.lectaria", ignored);
-    std::ofstream marker(version_marker_path(home), std::ios::binary | std::ios::trunc);
-    marker << kAppVersion;
+    write_version_marker(home);
 }
 
 bool clean_up_after_version_change(const std::string& home, const UpgradeCleanupTargets& targets) {
@@ -83,6 +124,17 @@ bool clean_up_after_version_change(const std::string& home, const UpgradeCleanup
     }
     clear_caches_on_upgrade(home, last_version.empty() ? "fresh" : last_version, targets);
     return true;
+}
+
+bool check_version_at_start(const std::string& web_view_cache_folder) {
+    const auto home = usable_home();
+    if (!home) {
+        write_diagnostic(
+            "[upgrade] No home folder of this user that others cannot write to (HOME unset or open to others): "
+            "the version check is skipped.");
+        return false;
+    }
+    return clean_up_after_version_change(*home, upgrade_cleanup_targets(*home, web_view_cache_folder));
 }
 
 }  // namespace lectaria

@@ -28,6 +28,12 @@ void clear_caches_on_upgrade(const std::string& home, const std::string& old_ver
                              const UpgradeCleanupTargets& targets);
 
 // Runs the clean-up when the marker does not hold this version. True when it ran.
+// The marker is read and written without following a link in its place.
 bool clean_up_after_version_change(const std::string& home, const UpgradeCleanupTargets& targets);
+
+// The version check of a start, in the user's own home (usable_home: HOME, a
+// folder of this user that nobody else can write to). Without such a home it
+// is skipped with one line on stderr: the marker is never kept anywhere else.
+bool check_version_at_start(const std::string& web_view_cache_folder);
 
 }  // namespace lectaria

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/diagnostics.h"
 #include "platform/executable_path.h"
+#include "platform/path_trust.h"
+#include "platform/unicode_text.h"
 
 namespace lectaria {
 
@@ -53,13 +56,20 @@ std::optional<std::string> voice_programs_folder() {
         return std::nullopt;
     }
     // Under the install prefix's libexec folder, or beside the program in its
-    // build tree: never a path of the machine that built it.
+    // build tree: never a path of the machine that built it. Programs found
+    // there run first, so only a folder no other account could have placed or
+    // filled serves (a copy unpacked under /tmp, say, is passed over).
     const fs::path folder = fs::path(*executable).parent_path();
-    for (const fs::path& programs :
-         {(folder / LECTARIA_VOICE_PROGRAMS_FROM_BINDIR).lexically_normal(), folder / "voice-programs"}) {
-        if (is_folder(programs)) {
-            return programs.string();
+    for (const fs::path& programs : {folder / LECTARIA_VOICE_PROGRAMS_FROM_BINDIR, folder / "voice-programs"}) {
+        if (!is_folder(programs)) {
+            continue;
         }
+        if (auto closed = closed_to_other_accounts(programs.string()); !closed) {
+            write_diagnostic("[tts] Not using the voice programs in " + decode_lossy(programs.string()) + ": " +
+                             decode_lossy(closed.error().text) + ".");
+            continue;
+        }
+        return programs.lexically_normal().string();
     }
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/executable_path.h"
+#include "platform/path_trust.h"
 #include "platform/result.h"
 #include "platform/unicode_text.h"
 #include "tts/file_trust.h"
@@ -19,38 +20,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Status closed_to_others(const fs::path& path, const std::string& subject) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
-        return make_error(subject + " cannot be read: " + std::strerror(errno));
-    }
-    if (!belongs_to_user_or_root(info)) {
-        return make_error(subject + " belongs to another user");
-    }
-    if (others_can_write(info)) {
-        return make_error(subject + " is writable by other users");
-    }
-    return {};
-}
-
-// The script's resolved path, or why it must not run.
+// The script's resolved path, or why it must not run: the path as given, each
+// link on it and what it leads to, must be closed to other accounts.
 Result<fs::path> runnable_script(const std::string& candidate) {
+    TRY(closed_to_other_accounts(candidate));
     auto resolved = resolve_links(candidate);
     if (!resolved) {
         return make_error("it leads nowhere: " + resolved.error().text);
     }
-    const fs::path script = std::move(*resolved);
     struct stat info {};
-    if (lstat(script.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (lstat(resolved->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return make_error("it is not a regular file");
     }
-    TRY(closed_to_others(script, "it"));
-    const fs::path folder = script.parent_path();
-    TRY(closed_to_others(folder, "its folder " + decode_lossy(folder.string())));
-    if (const auto open = first_open_folder_above(folder)) {
-        return make_error("the folder " + decode_lossy(open->string()) + " above it is open to other users");
-    }
-    return script;
+    return std::move(*resolved);
 }
 
 }  // namespace

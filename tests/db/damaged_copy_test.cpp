@@ -322,9 +322,12 @@ TEST_P(KilledWhileRecovering, LeavesTheDamagedCopyOrTheRecoveredOne) {
         EXPECT_EQ(user_rows(working())["notes"].size(), readable["notes"].size());
     }
 
+    // Killed at any step, the next start still tells the user, once.
     const auto next = start({});
     ASSERT_TRUE(next.status.success()) << next.stderr_text;
     ASSERT_EQ(next.answers.size(), 1u);
+    ASSERT_TRUE(next.answers[0]["ok"].is_object()) << next.answers[0].dump();
+    EXPECT_EQ(next.answers[0]["ok"]["kept_as"], damaged_copies().at(0).string());
     const json after = user_rows(working());
     EXPECT_EQ(after, readable);
     const auto copies = damaged_copies();

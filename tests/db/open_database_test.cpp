@@ -172,20 +172,24 @@ TEST_F(OpenDatabaseTest, NoteOnlyInTheWriteAheadLogSurvivesARefresh) {
     EXPECT_EQ(integer_or_fail(backup, "SELECT COUNT(*) AS n FROM notes WHERE text = 'in wal'"), 1);
 }
 
-TEST_F(OpenDatabaseTest, FailedBackupLeavesTheWorkingCopyInPlace) {
+// A folder where the backup belongs is never written into nor opened: it is
+// moved aside with what it holds and the refresh goes on.
+TEST_F(OpenDatabaseTest, AFolderInPlaceOfTheBackupIsMovedAsideAndTheRefreshGoesOn) {
     ship();
     (void)open();
     {
         auto db = open_or_fail(working());
         exec_or_fail(db, "INSERT INTO notes (verse_id, text) VALUES (1, 'precious')");
     }
-    fs::create_directories(data() / "lectaria.db.backup");  // a folder cannot be overwritten by a file copy
+    fs::create_directories(data() / "lectaria.db.backup" / "inside");
     make_shipped_newer();
     Result<std::unique_ptr<DatabaseState>> state = make_error("not opened");
-    (void)open(&state);
-    ASSERT_FALSE(state);
-    EXPECT_FALSE(state.error().text.empty());
+    const auto lines = open(&state);
+    ASSERT_TRUE(state) << state.error().text;
+    EXPECT_NE(lines.find("[db] lectaria.db.backup cannot be used (it is a folder), kept as "), std::string::npos)
+        << lines;
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM notes WHERE text = 'precious'"), 1);
+    EXPECT_TRUE(fs::is_regular_file(data() / "lectaria.db.backup"));
 }
 
 TEST_F(OpenDatabaseTest, WorkingCopyWithoutVersesIsCopiedAgainKeepingUserData) {

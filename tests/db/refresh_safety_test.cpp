@@ -242,7 +242,10 @@ TEST_F(RefreshSafetyTest, DamagedUserDataIsKeptAsideAndTheRefreshGoesOn) {
     EXPECT_EQ(kept, std::vector<std::string>{std::string(5000, 'x')});
 }
 
-TEST_F(RefreshSafetyTest, ATableThatCannotBeCopiedKeepsTheOldWorkingCopy) {
+// A row the new copy cannot take (a text id) is one the study commands could
+// not read either: the old copy is kept aside whole, the other rows go on, and
+// the user is told of the row left out.
+TEST_F(RefreshSafetyTest, ATableThatCannotBeCopiedKeepsTheOldWorkingCopyAside) {
     start_with_study_data();
     {
         auto connection = open_or_fail(working());
@@ -250,18 +253,21 @@ TEST_F(RefreshSafetyTest, ATableThatCannotBeCopiedKeepsTheOldWorkingCopy) {
                      "DROP TABLE notes; CREATE TABLE notes (id TEXT, verse_id INTEGER, text TEXT);"
                      "INSERT INTO notes VALUES ('abc', 1, 'text id');");
     }
+    const std::string old_bytes = read_file(working());
     ship(1);
-    const auto lines = open();
-    EXPECT_NE(lines.find("[db] user-data restore skipped notes: datatype mismatch\n"
-                         "[db] WARNING: failed to restore user data: the table notes could not be copied\n"
-                         "[db] Keeping the cached DB and " +
-                         userdata().string() + "; the update is tried again at the next start\n"),
+    Result<std::unique_ptr<DatabaseState>> state = make_error("not opened");
+    const auto lines = open(&state);
+    EXPECT_NE(lines.find("[db] Cached DB is damaged (the table notes holds values of the wrong kind)"),
               std::string::npos)
         << lines;
-    EXPECT_EQ(verses(working()), 7);
-    auto connection = open_or_fail(working());
+    EXPECT_EQ(verses(working()), 8);
+    ASSERT_TRUE(state);
+    const auto recovery = (*state)->take_recovery();
+    ASSERT_TRUE(recovery);
+    EXPECT_EQ(recovery->dropped, 1);
+    EXPECT_EQ(read_file(recovery->kept_as), old_bytes);
+    auto connection = open_or_fail(recovery->kept_as);
     EXPECT_EQ(integer_or_fail(connection, "SELECT COUNT(*) AS n FROM notes WHERE id = 'abc'"), 1);
-    EXPECT_TRUE(fs::exists(userdata()));
 }
 
 TEST_F(RefreshSafetyTest, FilesArePrivateToTheirOwner) {

@@ -96,7 +96,7 @@ TEST_F(IpcToolTest, TakesTheProgramsInstanceLock) {
     fs::create_directories(folder / "res" / "data");
     testing::make_content_database(folder / "res" / "data" / "lectaria.db");
     const auto held = InstanceLock::acquire((folder / "xdg" / "org.lectaria.Lectaria").string());
-    ASSERT_TRUE(held && held->held());
+    ASSERT_TRUE(held) << held.error().text;
     const auto result = run("{\"cmd\": \"get_setting\", \"args\": {\"key\": \"theme\"}}\n");
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_TRUE(result.answers.empty());

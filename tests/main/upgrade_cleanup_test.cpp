@@ -1,6 +1,7 @@
 #include "main/upgrade_cleanup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <string>
 
 #include "main/app_identity.h"
-#include "platform/home_folder.h"
 #include "support/temp_folder.h"
 #include "tts/tts_folders.h"
 
@@ -36,13 +36,33 @@ TEST(UpgradeCleanupTargets, NameTheLiteralFoldersThenTheWebViewCache) {
     EXPECT_EQ(targets.player_kill, "pkill -9 -f 'afplay.*" + chunk_folder() + "' 2>/dev/null");
 }
 
-TEST(VersionMarker, WithoutHomeItIsLookedForUnderTmp) {
-    const char* saved = std::getenv("HOME");
-    const std::optional<std::string> home = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
-    unsetenv("HOME");
-    EXPECT_EQ(version_marker_path(home_folder()), "/tmp/.lectaria/last_version");
-    if (home) {
-        setenv("HOME", home->c_str(), 1);
+// HOME set to `value` (unset for nothing) while it lives.
+class HomeSetTo {
+public:
+    explicit HomeSetTo(const std::optional<std::string>& value) {
+        if (const char* home = std::getenv("HOME")) {
+            saved_ = home;
+        }
+        value ? (void)setenv("HOME", value->c_str(), 1) : (void)unsetenv("HOME");
+    }
+    ~HomeSetTo() { saved_ ? (void)setenv("HOME", saved_->c_str(), 1) : (void)unsetenv("HOME"); }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// Without a home of the user's own that others cannot write to, no marker is
+// read or written anywhere (never under /tmp), and nothing is cleared.
+TEST(VersionMarker, WithoutAPrivateHomeTheCheckIsSkipped) {
+    TempFolder open_home;
+    fs::permissions(open_home.path(), fs::perms::all);
+    for (const std::optional<std::string>& home :
+         {std::optional<std::string>(), std::optional<std::string>(open_home.path().string())}) {
+        const HomeSetTo set(home);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(check_version_at_start((open_home / "cache").string()));
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("the version check is skipped"), std::string::npos);
+        EXPECT_FALSE(fs::exists(open_home / ".lectaria"));
     }
 }
 
@@ -51,6 +71,7 @@ TEST(VersionMarker, WithoutHomeItIsLookedForUnderTmp) {
 class UpgradeCleanup : public ::testing::Test {
 protected:
     UpgradeCleanup() {
+        fs::create_directories(home());
         write_file(web_view_folder() / "cache" / "entry", "x");
         write_file(chunk_folder() / "chunk-0.wav", "x");
         targets_ = {
@@ -143,6 +164,30 @@ TEST_F(UpgradeCleanup, WithoutShTheOtherStepsStillRunAndTheMarkerIsWritten) {
     EXPECT_FALSE(fs::exists(web_view_folder()));
     EXPECT_FALSE(fs::exists(chunk_folder()));
     EXPECT_EQ(read_file(marker()), kAppVersion);
+}
+
+// A link another account placed where the marker goes: the marker replaces the
+// link and the file it named keeps its bytes.
+TEST_F(UpgradeCleanup, TheMarkerIsNeverWrittenThroughALink) {
+    const fs::path victim = fs::path(home()) / "precious.txt";
+    write_file(victim, "the user's own text");
+    fs::create_directories(marker().parent_path());
+    fs::create_symlink(victim, marker());
+    check(true);
+    EXPECT_EQ(read_file(victim), "the user's own text");
+    EXPECT_FALSE(fs::is_symlink(marker()));
+    EXPECT_EQ(read_file(marker()), kAppVersion);
+}
+
+TEST_F(UpgradeCleanup, TheMarkerAndItsFolderArePrivateWhateverTheUmask) {
+    const mode_t saved = ::umask(0);
+    check(true);
+    ::umask(saved);
+    for (const auto& [path, mode] : {std::pair{marker().parent_path(), 0700u}, std::pair{marker(), 0600u}}) {
+        struct stat facts {};
+        ASSERT_EQ(::stat(path.c_str(), &facts), 0) << path;
+        EXPECT_EQ(facts.st_mode & 0777, mode) << path;
+    }
 }
 
 TEST_F(UpgradeCleanup, AMarkerThatCannotBeWrittenMakesTheNextStartCleanUpAgain) {

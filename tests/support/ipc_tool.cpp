@@ -12,7 +12,8 @@ IpcToolRun run_ipc_tool(const IpcToolOptions& options, const std::filesystem::pa
     IpcToolRun run;
     auto child = Process::start({.argv = {"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, stderr_file.string()},
                                  .environment = options.environment,
-                                 .pipe_stdin = true});
+                                 .pipe_stdin = true,
+                                 .time_limit = options.time_limit});
     EXPECT_TRUE(child) << (child ? "" : child.error().text);
     if (!child) {
         return run;

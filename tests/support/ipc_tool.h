@@ -26,6 +26,8 @@ struct IpcToolOptions {
     std::string requests;                            // written to its stdin, which is then closed
     // Ends the tool with SIGKILL this long after its start, whatever it does then.
     std::optional<std::chrono::microseconds> kill_after;
+    // Past it the tool is killed: a start that hangs ends the test, as a failure.
+    std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
 };
 
 // Runs the tool; its stderr goes to `stderr_file`.

@@ -64,6 +64,12 @@ TEST(TtsServerScript, AScriptOthersCouldChangeIsPassedOverAndNamed) {
              fs::remove(script);
              fs::create_symlink(foreign, script);
          }},
+        {"a link, in a folder others can write to, to a script of root",
+         [](const fs::path& script) {
+             fs::remove(script);
+             fs::create_symlink(LECTARIA_SOURCE_DIR "/services/piper-tts/server.py", script);
+             chmod(script.parent_path().c_str(), 0777);
+         }},
         {"a folder in place of the script",
          [](const fs::path& script) {
              fs::remove(script);

@@ -25,6 +25,7 @@
 #include "main/app_paths.h"
 #include "main/command_registration.h"
 #include "main/instance_lock.h"
+#include "main/private_creation.h"
 #include "main/setup_application.h"
 #include "tts/voice_programs.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     // A child that ends without reading what it was given (curl) fails the
     // write, as in the program, instead of ending the tool.
     signal(SIGPIPE, SIG_IGN);
+    lectaria::make_created_files_private();
     lectaria::put_voice_programs_first_on_path();
     std::optional<std::string> resources;
     if (const char* folder = std::getenv("LECTARIA_RESOURCE_DIR")) {
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
     // the same database at once.
     const auto instance_lock = lectaria::InstanceLock::acquire(folders);
     if (!instance_lock) {
-        std::cerr << lectaria::kAlreadyRunningText << std::endl;
+        std::cerr << instance_lock.error().text << std::endl;
         return 1;
     }
     lectaria::StateRegistry states;

@@ -1,0 +1,125 @@
+#include "db/user_row_reading.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "db/row_queries.h"
+#include "db/study_value_kinds.h"
+#include "db/user_data_restore.h"
+#include "platform/private_files.h"
+
+namespace lectaria {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Finalize {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using OwnedStatement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+Result<bool> is_table(Connection& connection, const std::string& name) {
+    const auto row = TRY(query_optional(connection, "SELECT type FROM main.sqlite_schema WHERE name = ?1",
+                                        {std::string_view(name)}, {{"type", ColumnKind::Text}}));
+    return row && (*row)["type"] == "table";
+}
+
+// Calls `visit` with each row of each user table that is a table.
+Status for_each_user_row(Connection& connection, const std::function<void(const std::string&, sqlite3_stmt*)>& visit) {
+    for (const std::string table : kRestoredTables) {
+        if (!TRY(is_table(connection, table))) {
+            continue;
+        }
+        sqlite3_stmt* raw = nullptr;
+        const std::string sql = "SELECT * FROM main." + quote_identifier(table);
+        if (sqlite3_prepare_v2(connection.handle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return make_error(sqlite3_errmsg(connection.handle()));
+        }
+        const OwnedStatement statement(raw);
+        for (;;) {
+            const int step = sqlite3_step(statement.get());
+            if (step == SQLITE_DONE) {
+                break;
+            }
+            if (step != SQLITE_ROW) {
+                return make_error(sqlite3_errmsg(connection.handle()));
+            }
+            visit(table, statement.get());
+        }
+    }
+    return {};
+}
+
+void append_value(std::string& text, sqlite3_stmt* statement, int column) {
+    text += static_cast<char>('0' + sqlite3_column_type(statement, column));
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    text.append(bytes == nullptr ? "" : bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    text += '\x1f';
+}
+
+}  // namespace
+
+Result<std::set<std::string>> user_row_texts(Connection& connection) {
+    std::set<std::string> rows;
+    TRY(for_each_user_row(connection, [&](const std::string& table, sqlite3_stmt* statement) {
+        std::string text = table + "|";
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            append_value(text, statement, column);
+        }
+        rows.insert(std::move(text));
+    }));
+    return rows;
+}
+
+Result<std::optional<std::string>> table_with_wrong_kind(Connection& connection) {
+    std::optional<std::string> found;
+    TRY(for_each_user_row(connection, [&](const std::string& table, sqlite3_stmt* statement) {
+        for (int column = 0; !found && column < sqlite3_column_count(statement); ++column) {
+            if (!value_fits(table, sqlite3_column_name(statement, column), sqlite3_column_value(statement, column))) {
+                found = table;
+            }
+        }
+    }));
+    return found;
+}
+
+Result<std::optional<std::string>> content_table_not_a_table(Connection& connection) {
+    for (const std::string name : {"verses", "chapters", "books", "volumes"}) {
+        const auto row = TRY(query_optional(connection, "SELECT type FROM main.sqlite_schema WHERE name = ?1",
+                                            {std::string_view(name)}, {{"type", ColumnKind::Text}}));
+        if (row && (*row)["type"] != "table") {
+            return std::optional<std::string>(name);
+        }
+    }
+    return std::optional<std::string>();
+}
+
+Result<TemporaryFile> copy_without_log(const fs::path& file, const fs::path& folder) {
+    auto copy = TRY(TemporaryFile::create(folder, file.filename().string()));
+    TRY(copy_file_contents(file, copy.path()));
+    // Bytes 18 and 19 of the header say 2 for a database in write-ahead-log mode;
+    // 1 makes SQLite read the file as it stands and never look at a log.
+    const int descriptor = ::open(copy.path().c_str(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0) {
+        return system_error_text();
+    }
+    std::array<unsigned char, 2> mode{};
+    const bool read = ::pread(descriptor, mode.data(), mode.size(), 18) == 2;
+    const std::array<unsigned char, 2> rollback = {1, 1};
+    const bool written = !read || mode != std::array<unsigned char, 2>{2, 2} ||
+                         ::pwrite(descriptor, rollback.data(), rollback.size(), 18) == 2;
+    ::close(descriptor);
+    if (!written) {
+        return system_error_text();
+    }
+    return copy;
+}
+
+}  // namespace lectaria

@@ -1,0 +1,262 @@
+// A data folder in a state no clean run leaves: a FIFO, a folder or an
+// unreadable file where a database file belongs, another database's log or an
+// earlier copy's beside the working copy, values of the wrong kind in the study
+// tables, a content table that never ends. Each start runs as the program's own
+// process, the developer tool, under a time limit that ends a hanging start as
+// a failure. It ends with every row that any file still held in the working
+// copy, or with the bytes kept aside and the user told.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "support/fixture_database.h"
+#include "support/ipc_tool.h"
+#include "support/study_data.h"
+#include "support/study_fixture.h"
+#include "support/temp_folder.h"
+
+namespace lectaria {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::exec_or_fail;
+using testing::open_or_fail;
+using testing::read_file;
+using testing::user_rows;
+
+constexpr std::chrono::seconds kStartBound{20};
+
+class HostileDataFolder : public ::testing::Test {
+public:
+    fs::path data() const { return folder / "xdg" / "org.lectaria.Lectaria"; }
+    fs::path working() const { return data() / "lectaria.db"; }
+    fs::path wal() const { return data() / "lectaria.db-wal"; }
+    fs::path shm() const { return data() / "lectaria.db-shm"; }
+    fs::path backup() const { return data() / "lectaria.db.backup"; }
+    fs::path userdata() const { return data() / "lectaria.db.userdata"; }
+    fs::path shipped() const { return folder / "res" / "data" / "lectaria.db"; }
+    // The working copy of the first start, before any study data.
+    fs::path earlier() const { return folder / "earlier" / "lectaria.db"; }
+
+    testing::IpcToolRun start(const std::string& requests) {
+        return testing::run_ipc_tool(
+            {{{"XDG_DATA_HOME", (folder / "xdg").string()}, {"LECTARIA_RESOURCE_DIR", (folder / "res").string()}},
+             requests,
+             std::nullopt,
+             kStartBound},
+            folder / "stderr.txt");
+    }
+
+    // Study data in the working copy, a refresh so that ".backup" holds it too,
+    // and a clean end: no log beside the working copy.
+    json start_with_study_data() {
+        testing::ship_study_library(shipped(), working(), 0);
+        EXPECT_TRUE(start("").status.success());
+        fs::create_directories(earlier().parent_path());
+        fs::copy_file(working(), earlier());
+        {
+            testing::CommandHarness commands(working());
+            testing::add_study_data(commands);
+        }
+        testing::ship_study_library(shipped(), working(), 1);
+        EXPECT_TRUE(start("").status.success());
+        EXPECT_FALSE(fs::exists(wal()));
+        // No later start refreshes.
+        fs::last_write_time(shipped(), fs::last_write_time(working()));
+        return user_rows(working());
+    }
+
+    std::vector<fs::path> kept_aside(const std::string& name) const {
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(data())) {
+            const std::string file = entry.path().filename().string();
+            if (file.starts_with(name + ".damaged-") && !file.ends_with("-wal") && !file.ends_with("-shm")) {
+                kept.push_back(entry.path());
+            }
+        }
+        return kept;
+    }
+
+    testing::TempFolder folder;
+};
+
+void make_fifo(const fs::path& path) {
+    fs::remove_all(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+
+void make_folder(const fs::path& path) {
+    fs::remove_all(path);
+    fs::create_directories(path / "inside");
+}
+
+// Runs `sql` on the database and leaves what it wrote in the log, as a crash does.
+void run_left_in_log(const fs::path& database, const std::string& sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &raw), SQLITE_OK);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    EXPECT_EQ(sqlite3_exec(raw, ("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; " + sql).c_str(), nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+}
+
+// The log of another database, a library without study tables whose schema
+// changed, laid beside the working copy.
+void lay_foreign_log(HostileDataFolder& test) {
+    const fs::path other = test.folder / "other" / "lectaria.db";
+    fs::create_directories(other.parent_path());
+    testing::make_content_database(other, 5);
+    run_left_in_log(other,
+                    "CREATE TABLE bookmarks (id INTEGER PRIMARY KEY, at TEXT);"
+                    "INSERT INTO bookmarks (at) VALUES ('elsewhere');");
+    fs::copy_file(fs::path(other.string() + "-wal"), test.wal(), fs::copy_options::overwrite_existing);
+}
+
+// The log of an earlier working copy, from before the study data, left beside
+// the copy the user put back, which has every row in the file itself.
+void lay_stale_log(HostileDataFolder& test) {
+    const fs::path earlier = test.earlier();
+    run_left_in_log(earlier,
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+                    "INSERT INTO notes (verse_id, text) SELECT 1, 'stale ' || i FROM n;");
+    fs::copy_file(fs::path(earlier.string() + "-wal"), test.wal(), fs::copy_options::overwrite_existing);
+    fs::remove(test.shm());
+}
+
+// One value of the wrong kind in each study table, beside the good rows.
+void add_wrong_kinds(HostileDataFolder& test) {
+    auto connection = open_or_fail(test.working());
+    exec_or_fail(connection,
+                 "INSERT INTO highlights (verse_id, color) VALUES (1, x'676f6c64');"
+                 "INSERT INTO notes (verse_id, text) VALUES ('three', 'a note on no verse id');"
+                 "INSERT INTO reading_progress (volume_abbr, book_title, chapter) VALUES ('bom', 'Alma', 'x');"
+                 "INSERT INTO settings (key, value) VALUES ('theme', x'6461726b');");
+}
+
+void make_verses_endless(HostileDataFolder& test) {
+    auto connection = open_or_fail(test.working());
+    exec_or_fail(connection,
+                 "ALTER TABLE verses RENAME TO verses_before;"
+                 "CREATE VIEW verses AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                 "SELECT i AS id, 1 AS chapter_id, 1 AS volume_id, i AS verse_number, 'x' AS text, "
+                 "NULL AS reference FROM n;");
+}
+
+struct HostileState {
+    const char* name;
+    std::function<void(HostileDataFolder&)> make;
+    // The working copy is replaced from the bundled database and the user told.
+    bool told;
+    // Rows dropped for holding a value of the wrong kind.
+    std::int64_t dropped = 0;
+    bool needs_permission_bits = false;
+    // A log of another copy brings rows of its own, which stay too.
+    bool foreign_rows = false;
+};
+
+// Whether every row of `before` is in `after`: highlights and notes by their
+// values, since one whose id another row took keeps them under a new id.
+bool holds_every_row(const json& after, const json& before) {
+    for (const auto& [table, rows] : before.items()) {
+        for (auto row : rows) {
+            const bool by_values = table == "highlights" || table == "notes";
+            const bool found = std::any_of(after[table].begin(), after[table].end(), [&](json other) {
+                if (by_values) {
+                    other.erase("id");
+                    json without_id = row;
+                    without_id.erase("id");
+                    return other == without_id;
+                }
+                return other == row;
+            });
+            if (!found) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+class EveryHostileState : public HostileDataFolder, public ::testing::WithParamInterface<HostileState> {};
+
+TEST_P(EveryHostileState, TheStartEndsWithEveryReadableRowOrTheBytesKeptAndTheUserTold) {
+    const HostileState& state = GetParam();
+    if (state.needs_permission_bits && ::geteuid() == 0) {
+        GTEST_SKIP() << "permission bits deny root nothing";
+    }
+    const json before = start_with_study_data();
+    state.make(*this);
+    const bool readable_file =
+        fs::is_regular_file(fs::symlink_status(working())) && ::access(working().c_str(), R_OK) == 0;
+    const std::string working_bytes = readable_file ? read_file(working()) : std::string();
+
+    const auto run = start(
+        "{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n"
+        "{\"cmd\": \"get_all_highlights\", \"args\": {}}\n"
+        "{\"cmd\": \"get_reading_progress\", \"args\": {}}\n"
+        "{\"cmd\": \"get_setting\", \"args\": {\"key\": \"theme\"}}\n");
+    ASSERT_TRUE(run.status.success()) << run.stderr_text;
+    ASSERT_EQ(run.answers.size(), 4u) << run.stderr_text;
+    for (const auto& answer : run.answers) {
+        EXPECT_TRUE(answer.contains("ok")) << answer.dump();
+    }
+
+    const json notice = run.answers[0]["ok"];
+    if (state.told) {
+        ASSERT_TRUE(notice.is_object()) << run.stderr_text;
+        EXPECT_EQ(notice["dropped"], state.dropped);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(fs::path(notice["kept_as"].get<std::string>()))));
+    } else {
+        EXPECT_TRUE(notice.is_null()) << notice.dump();
+    }
+    // Every row is back, with its id; where a log of another copy gave its
+    // id to a row of its own, beside it under a new id.
+    const json after = user_rows(working());
+    if (state.foreign_rows) {
+        EXPECT_TRUE(holds_every_row(after, before)) << after.dump() << "\n" << run.stderr_text;
+    } else {
+        EXPECT_EQ(after, before) << run.stderr_text;
+    }
+    // A working copy replaced keeps its bytes aside as they were.
+    if (state.told && readable_file) {
+        const auto kept = kept_aside("lectaria.db");
+        EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const fs::path& copy) {
+            return read_file(copy) == working_bytes;
+        })) << run.stderr_text;
+    }
+
+    const auto next = start("{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n");
+    ASSERT_TRUE(next.status.success()) << next.stderr_text;
+    const std::vector<json> nothing_to_tell = {json{{"ok", nullptr}}};
+    EXPECT_EQ(next.answers, nothing_to_tell);
+    EXPECT_EQ(user_rows(working()), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, EveryHostileState,
+    ::testing::Values(HostileState{"FifoAsWorkingCopy", [](HostileDataFolder& t) { make_fifo(t.working()); }, true},
+                      HostileState{"FifoAsUserData", [](HostileDataFolder& t) { make_fifo(t.userdata()); }, false},
+                      HostileState{"FifoAsBackup", [](HostileDataFolder& t) { make_fifo(t.backup()); }, false},
+                      HostileState{"FifoAsLogIndex", [](HostileDataFolder& t) { make_fifo(t.shm()); }, false},
+                      HostileState{"FolderAsWorkingCopy", [](HostileDataFolder& t) { make_folder(t.working()); }, true},
+                      HostileState{"FolderAsLog", [](HostileDataFolder& t) { make_folder(t.wal()); }, false},
+                      HostileState{"UnreadableWorkingCopy",
+                                   [](HostileDataFolder& t) { fs::permissions(t.working(), fs::perms::none); }, true, 0,
+                                   true},
+                      HostileState{"ForeignLog", lay_foreign_log, true, 0, false, true},
+                      HostileState{"StaleLogOfAnEarlierCopy", lay_stale_log, true, 0, false, true},
+                      HostileState{"WrongKindsInEveryStudyTable", add_wrong_kinds, true, 4},
+                      HostileState{"EndlessVersesView", make_verses_endless, true}),
+    [](const ::testing::TestParamInfo<HostileState>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lectaria
