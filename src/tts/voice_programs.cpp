@@ -1,12 +1,11 @@
 #include "tts/voice_programs.h"
 
-#include <glib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/executable_path.h"
+#include "platform/search_path.h"
 
 namespace lectaria {
 
@@ -69,9 +68,7 @@ void put_voice_programs_first_on_path() {
     if (!folder) {
         return;
     }
-    const char* path = std::getenv("PATH");
-    const std::string rest = path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin";
-    g_setenv("PATH", (*folder + ":" + rest).c_str(), TRUE);
+    put_first_on_path(*folder);
 }
 
 }  // namespace lectaria
