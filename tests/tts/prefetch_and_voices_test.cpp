@@ -128,6 +128,8 @@ TEST(TtsVoices, FromTheServer) {
                        {"name", ""},
                        {"voice_id", ""}}})},
         {"not json", "200", json::array()},
+        {R"({"voices": [{"id": "en_US-lessac-high", "rate": 1e400}]})", "200", json::array()},
+        {R"({"voices": [{"id": "en_US-lessac-high"}], "rate": -1e400})", "200", json::array()},
         {R"({"voices": {}})", "200", json::array()},
         {full, "500", json::array()},
     };
