@@ -13,6 +13,7 @@ import io
 import json
 import os
 import re
+import socket
 import subprocess
 import sys
 import threading
@@ -27,9 +28,13 @@ DEFAULT_VOICE = "en_US-lessac-high"
 # a leading "-", so an id is never taken for an option.
 VOICE_ID = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_-]{0,63}")
 LONGEST_REQUEST = 64 * 1024
-# Every connection: a client that stalls cannot hold a thread for ever.
+# Every read of a connection, and the whole request: a client that stalls, or
+# sends a byte now and then, cannot hold a thread for ever.
 SOCKET_TIMEOUT_SECONDS = 30
+REQUEST_SECONDS = 30
 DOWNLOAD_TIMEOUT_SECONDS = 600
+# Voices downloaded at once, whatever ids the requests name.
+MOST_DOWNLOADS = 2
 
 MODEL_DIRS = [Path(os.environ.get("MODEL_DIR") or "models")]
 USER_MODELS = Path(os.path.expanduser("~")) / ".lectaria" / "piper-models"
@@ -40,6 +45,7 @@ _loaded = {}
 _load_lock = threading.Lock()
 _downloads = {}
 _downloads_lock = threading.Lock()
+_download_slots = threading.BoundedSemaphore(MOST_DOWNLOADS)
 
 
 def is_voice_id(voice_id):
@@ -79,19 +85,25 @@ def download_lock(voice_id):
 
 
 def fetch(voice_id):
-    """Downloads the voice unless another request already does; never under
-    the lock that loading takes, so synthesis with other voices goes on."""
-    lock = download_lock(voice_id)
-    if lock.acquire(blocking=False):
-        try:
-            if model_path(voice_id) is None:
-                download(voice_id)
-        finally:
-            lock.release()
+    """Downloads the voice unless another request already does or all download
+    slots are taken (a later request asks again); never under the lock that
+    loading takes, so synthesis with other voices goes on."""
+    if not _download_slots.acquire(blocking=False):
+        return
+    try:
+        lock = download_lock(voice_id)
+        if lock.acquire(blocking=False):
+            try:
+                if model_path(voice_id) is None:
+                    download(voice_id)
+            finally:
+                lock.release()
+    finally:
+        _download_slots.release()
 
 
 def fetch_in_background(voice_id):
-    threading.Thread(target=fetch, args=(voice_id,), daemon=True).start()
+    threading.Thread(target=fetch, args=(voice_id,), name="voice-download", daemon=True).start()
 
 
 def loaded(voice_id):
@@ -160,6 +172,24 @@ def synthesize(voice, text):
 
 class Handler(BaseHTTPRequestHandler):
     timeout = SOCKET_TIMEOUT_SECONDS
+    request_seconds = REQUEST_SECONDS
+
+    def setup(self):
+        super().setup()
+        # Past the request's time the connection is shut: a read waiting on it ends.
+        self.deadline = threading.Timer(self.request_seconds, self.shut)
+        self.deadline.daemon = True
+        self.deadline.start()
+
+    def shut(self):
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def finish(self):
+        self.deadline.cancel()
+        super().finish()
 
     def log_message(self, *_):
         pass
@@ -192,9 +222,13 @@ class Handler(BaseHTTPRequestHandler):
         if length < 0 or length > LONGEST_REQUEST:
             self.answer(413, {"error": "request too large"})
             return
+        body = self.rfile.read(length)
+        if len(body) < length:
+            return
         try:
-            request = json.loads(self.rfile.read(length) or b"{}")
-        except ValueError:
+            request = json.loads(body or b"{}")
+        except (ValueError, RecursionError):
+            # Not JSON, or nested deeper than the reader goes.
             request = None
         if not isinstance(request, dict) or not isinstance(request.get("text"), str):
             self.answer(400, {"error": "expected {\"text\": ..., \"voice\": ...}"})
@@ -209,10 +243,17 @@ class Handler(BaseHTTPRequestHandler):
         self.answer(200, synthesize(voice, request["text"]), "audio/wav")
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A connection shut at its time limit, or dropped by the client, is no fault of ours.
+        if not isinstance(sys.exc_info()[1], OSError):
+            super().handle_error(request, client_address)
+
+
 def make_server(port):
-    server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
-    server.daemon_threads = True
-    return server
+    return Server(("127.0.0.1", port), Handler)
 
 
 def main():

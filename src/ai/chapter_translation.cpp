@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -98,15 +100,38 @@ Result<Pending> read_pending(Connection& connection, const std::string& book, st
     return pending;
 }
 
-// A failed write costs only a later request for the same verse.
+// While the cache is written the connection does not wait for another
+// process's write lock: every command of the library waits on this one.
+class NoBusyWait {
+public:
+    explicit NoBusyWait(Connection& connection) : connection_(connection) {
+        sqlite3_busy_timeout(connection_.handle(), 0);
+    }
+    NoBusyWait(const NoBusyWait&) = delete;
+    NoBusyWait& operator=(const NoBusyWait&) = delete;
+    ~NoBusyWait() { sqlite3_busy_timeout(connection_.handle(), Connection::kBusyTimeoutMs); }
+
+private:
+    Connection& connection_;
+};
+
+bool is_busy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
+// A failed write costs only a later request for the same verse; a database
+// another process is writing is skipped at once, with one line for all rows.
 Status store_translations(DatabaseState& db, const std::string& language,
                           const std::map<std::int64_t, std::string>& translations) {
     return db.with_connection([&](Connection& connection) -> Status {
+        const NoBusyWait no_wait(connection);
         for (const auto& [verse_id, text] : translations) {
             auto written = execute_write(connection,
                                          "INSERT OR REPLACE INTO translation_cache (verse_id, language, "
                                          "translated_text) VALUES (?1, ?2, ?3)",
                                          {verse_id, std::string_view(language), std::string_view(text)});
+            if (!written && is_busy(connection.last_error_code())) {
+                write_diagnostic("[translate] Cache write skipped: the database is busy: " + written.error().text);
+                break;
+            }
             if (!written) {
                 write_diagnostic("[translate] Cache write failed for verse " + std::to_string(verse_id) + ": " +
                                  written.error().text);

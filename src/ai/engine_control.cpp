@@ -10,6 +10,7 @@
 #include "ai/engine_program.h"
 #include "platform/process.h"
 #include "platform/program_end.h"
+#include "platform/search_path.h"
 
 namespace lectaria {
 
@@ -61,6 +62,8 @@ CommandResult start_ollama(const ProbePause& pause) {
     serve.argv = {*program, "serve"};
     serve.capture_output = false;
     serve.outlives_program = true;
+    // Our own folder of voice programs goes away with us: the engine gets PATH as we were given it.
+    serve.environment = {{"PATH", path_as_given()}};
     if (auto engine = Process::start(serve); !engine) {
         return make_error("Failed to start: " + engine.error().text);
     }

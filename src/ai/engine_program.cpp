@@ -1,6 +1,7 @@
 #include "ai/engine_program.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -18,17 +19,28 @@ bool path_exists(const std::string& path) {
     return std::filesystem::exists(path, ignored);
 }
 
+// A path, with room for the longest one the system allows.
+constexpr std::size_t kMaxWhichOutput = 8192;
+
 std::optional<std::string> which_ollama() {
     ProcessOptions options;
     options.argv = {"which", "ollama"};
     options.discard_stderr = true;
     // A look-up answers at once: one that hangs counts as not found.
     options.time_limit = std::chrono::seconds(5);
-    auto which = run_process(options);
-    if (!which || !which->status.success()) {
+    auto which = Process::start(options);
+    if (!which) {
         return std::nullopt;
     }
-    std::string path(trim_white_space(decode_lossy(which->output)));
+    // More than a path is not an answer; the rest is left unread.
+    auto output = which->read_output_within(kMaxWhichOutput);
+    if (!output) {
+        which->kill();
+    }
+    if (!which->wait().success() || !output) {
+        return std::nullopt;
+    }
+    std::string path(trim_white_space(decode_lossy(*output)));
     if (path.empty() || !path_exists(path)) {
         return std::nullopt;
     }

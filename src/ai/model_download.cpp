@@ -57,12 +57,8 @@ void follow_model_pull(const std::string& model, const ShellHandle& shell) {
     for (;;) {
         auto line = curl->read_line_within(kMaxPullLine);
         if (!line) {
-            // No engine writes a progress line this long: what sends it is not
-            // followed any further.
-            curl->kill();
-            curl->wait();
-            emit(shell, pull_error_event(kPullInterruptedText));
-            return;
+            // No engine writes a progress line this long: it is unreadable, and skipped.
+            continue;
         }
         if (!*line) {
             break;
@@ -89,7 +85,12 @@ void run_model_pull(const std::string& model, const ShellHandle& shell, std::sha
     try {
         follow_model_pull(model, shell);
     } catch (...) {
-        // An abnormal end still gives the download back (above); nothing else is owed.
+        // The page's progress waits for a final event: an abnormal end sends one too.
+        try {
+            emit(shell, pull_error_event(kPullInterruptedText));
+        } catch (...) {
+            // Nothing else can reach the page; the download is given back (above).
+        }
     }
 }
 

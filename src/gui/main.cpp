@@ -33,12 +33,13 @@ namespace {
 using namespace lectaria;
 
 // The bridge posts through WebKit's script message channel, which no
-// connect-src source governs; the app's own origin stands for it.
+// connect-src source governs; the app's own origin stands for it. No frame
+// loads anything: the app's own pages, which "self" would let in, included.
 std::string content_security_policy() {
     return std::string(
                "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
                "img-src 'self' data:; font-src 'self' data:; object-src 'none'; base-uri 'none'; "
-               "frame-ancestors 'none'; connect-src 'self' ipc: ") +
+               "frame-src 'none'; frame-ancestors 'none'; connect-src 'self' ipc: ") +
            shell::kAppOrigin;
 }
 

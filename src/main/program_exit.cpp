@@ -11,13 +11,17 @@ namespace lectaria {
 
 using namespace std::chrono_literals;
 
-void end_program(CommandLanes& lanes, const StateRegistry& states) {
-    lanes.close();
+void end_children_and_read_aloud(const StateRegistry& states) {
     // From here pauses end at once and only this thread starts children: a
     // player whose child is killed starts no synthesis or player in its place.
     announce_program_end();
     end_live_children(300ms);
     on_exit_stop_tts(states);
+}
+
+void end_program(CommandLanes& lanes, const StateRegistry& states) {
+    lanes.close();
+    end_children_and_read_aloud(states);
     if (!lanes.stop_within(400ms)) {
         write_diagnostic("[main] A command was still running as the program ended");
     }

@@ -14,4 +14,9 @@ namespace lectaria {
 // the limit; a command still running then keeps what it shares with its lane.
 void end_program(CommandLanes& lanes, const StateRegistry& states);
 
+// The part of the end that leaves nothing behind: the end is announced, every
+// child the program started is killed (the AI engine excepted) and read-aloud's
+// exit clean-up runs. For a program without lanes (lectaria-ipc) this is the end.
+void end_children_and_read_aloud(const StateRegistry& states);
+
 }  // namespace lectaria

@@ -43,13 +43,38 @@ std::string fault_at(std::string_view text, std::size_t offset, std::string_view
 
 // nlohmann prefixes its reasons with "[json.exception.parse_error.101] "; the
 // rest names the fault with its line and column.
-std::string reader_reason(const json::parse_error& error) {
+std::string reader_reason(const nlohmann::detail::exception& error) {
     std::string_view text = error.what();
     if (const auto end = text.find("] "); !text.empty() && text.front() == '[' && end != std::string_view::npos) {
         text.remove_prefix(end + 2);
     }
     return std::string(text);
 }
+
+// Builds the value as nlohmann's own reader does, but keeps a fault as text
+// instead of throwing. Besides syntax faults the reader also refuses a number
+// no double can hold ("1e400"); that reason is the program's own, with where
+// the number ends.
+class ReplyReader : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    ReplyReader(json& root, std::string_view text) : json_sax_dom_parser(root, false), text_(text) {}
+
+    // Found by name, not through a virtual call: sax_parse is given this type.
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
+        if (dynamic_cast<const json::parse_error*>(&error) != nullptr) {
+            fault_ = reader_reason(error);
+        } else {
+            fault_ = fault_at(text_, position > 0 ? position - 1 : 0, "number out of range");
+        }
+        return false;
+    }
+
+    const std::optional<std::string>& fault() const { return fault_; }
+
+private:
+    std::string_view text_;
+    std::optional<std::string> fault_;
+};
 
 }  // namespace
 
@@ -87,11 +112,12 @@ Result<json> parse_json_reply(std::string_view text) {
             text, *deep,
             "syntax error while parsing value - nested more than " + std::to_string(kMaxJsonDepth) + " levels deep"));
     }
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& error) {
-        return make_error(reader_reason(error));
+    json value;
+    ReplyReader reader(value, text);
+    if (!json::sax_parse(text, &reader) || reader.fault()) {
+        return make_error(reader.fault().value_or("parse error: unreadable value"));
     }
+    return value;
 }
 
 }  // namespace lectaria

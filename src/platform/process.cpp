@@ -135,8 +135,10 @@ std::optional<std::string> Process::read_output_within(std::size_t limit) {
         }
         const std::size_t start = output.size();
         output.resize(start + kChunk);
-        const gssize got =
-            g_input_stream_read(G_INPUT_STREAM(output_.get()), output.data() + start, kChunk, nullptr, nullptr);
+        // Cancelled at the time limit even while a process that left the child's
+        // group still holds the pipe open.
+        const gssize got = g_input_stream_read(G_INPUT_STREAM(output_.get()), output.data() + start, kChunk,
+                                               live_->cancellable(), nullptr);
         output.resize(start + static_cast<std::size_t>(std::max<gssize>(got, 0)));
         if (output.size() > limit) {
             return std::nullopt;
@@ -154,31 +156,41 @@ Result<std::optional<std::string>> Process::read_line_within(std::size_t limit) 
     GBufferedInputStream* buffered = G_BUFFERED_INPUT_STREAM(output_.get());
     std::string line;
     bool any = false;
+    bool too_long = false;
     for (;;) {
         gsize available = 0;
         const char* bytes = static_cast<const char*>(g_buffered_input_stream_peek_buffer(buffered, &available));
         if (available == 0) {
-            if (g_buffered_input_stream_fill(buffered, -1, nullptr, nullptr) <= 0) {
-                return any ? std::optional<std::string>(std::move(line)) : std::nullopt;
+            if (g_buffered_input_stream_fill(buffered, -1, live_->cancellable(), nullptr) <= 0) {
+                break;
             }
             continue;
         }
         any = true;
         const std::string_view seen(bytes, available);
         const std::size_t end = seen.find('\n');
-        line.append(seen.substr(0, end));
-        g_input_stream_skip(G_INPUT_STREAM(buffered), end == std::string_view::npos ? available : end + 1, nullptr,
-                            nullptr);
-        if (line.size() > limit) {
-            return make_error("A line of output passed " + std::to_string(limit) + " bytes");
-        }
-        if (end != std::string_view::npos) {
-            if (line.ends_with('\r')) {
-                line.pop_back();
+        // An over-long line is only stepped over: none of it is kept. One byte
+        // past the limit is held back for a carriage return that may end it.
+        if (!too_long) {
+            line.append(seen.substr(0, end));
+            if (line.size() > limit + 1) {
+                too_long = true;
+                line.clear();
             }
-            return std::optional<std::string>(std::move(line));
+        }
+        g_input_stream_skip(G_INPUT_STREAM(buffered), end == std::string_view::npos ? available : end + 1,
+                            live_->cancellable(), nullptr);
+        if (end != std::string_view::npos) {
+            break;
         }
     }
+    if (!too_long && line.ends_with('\r')) {
+        line.pop_back();
+    }
+    if (too_long || line.size() > limit) {
+        return make_error("A line of output passed " + std::to_string(limit) + " bytes and was skipped");
+    }
+    return any ? std::optional<std::string>(std::move(line)) : std::nullopt;
 }
 
 Status Process::write_stdin(const std::string& bytes) {

@@ -66,11 +66,14 @@ public:
     // One line of the captured output without its line break; nothing at the end.
     std::optional<std::string> read_line();
     // Bounded reads for output that an outside party writes, whatever size it
-    // announces. The captured output to its end (a read failure ends it), or
-    // nothing as soon as more than `limit` bytes have come; the rest stays unread.
+    // announces. The captured output to its end (a read failure or the time
+    // limit ends it), or nothing as soon as more than `limit` bytes have come;
+    // the rest stays unread.
     std::optional<std::string> read_output_within(std::size_t limit);
     // One line without its line feed (nor a carriage return before it), nothing
-    // at the end, or an error as soon as the line passes `limit` bytes.
+    // at the end. A line over `limit` bytes (its carriage return not counted) is
+    // stepped over to its line feed, none of it kept, and answers an error;
+    // reading may go on with the next line. Reads end at the time limit.
     Result<std::optional<std::string>> read_line_within(std::size_t limit);
     Status write_stdin(const std::string& bytes);
     void close_stdin();

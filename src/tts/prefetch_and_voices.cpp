@@ -109,6 +109,16 @@ json say_voices() {
     return entries;
 }
 
+// The prefetch's own file: a reading's first piece has its own name, so a late
+// prefetch answer never changes a piece a player is playing.
+std::string prefetch_file() { return chunk_folder() + "/prefetch_0000.wav"; }
+
+bool holds_audio(const std::string& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return !error && size > 1024;
+}
+
 }  // namespace
 
 Status prefetch_audio(const std::string& text, const std::optional<std::string>& voice, TtsState& tts) {
@@ -122,7 +132,7 @@ Status prefetch_audio(const std::string& text, const std::optional<std::string>&
     }
     TRY(prepare_chunk_folder());
     ProcessOptions options;
-    options.argv = synthesize_request(tts.piper_port(), "3", pieces.front(), chosen_voice(voice), chunk_file(0, "wav"));
+    options.argv = synthesize_request(tts.piper_port(), "3", pieces.front(), chosen_voice(voice), prefetch_file());
     options.capture_output = false;
     options.time_limit = std::chrono::seconds(35);
     auto child = Process::start(options);
@@ -132,11 +142,7 @@ Status prefetch_audio(const std::string& text, const std::optional<std::string>&
     return tts.keep_prefetch(std::move(*child));
 }
 
-bool is_prefetch_ready() {
-    std::error_code error;
-    const auto size = fs::file_size(chunk_file(0, "wav"), error);
-    return !error && size > 1024;
-}
+bool is_prefetch_ready() { return holds_audio(prefetch_file()) || holds_audio(chunk_file(0, "wav")); }
 
 Result<json> list_voices(std::uint16_t piper_port) {
     if (piper_server_running(piper_port)) {

@@ -55,7 +55,7 @@ Status skip_verse(std::int64_t index, TtsState& tts) { return tts.skip_to(index)
 
 Status stop_reading(TtsState& tts) {
     TRY(tts.stop());
-    end_stray_players(StrayPlayerOutput::Captured);
+    end_stray_players(StrayPlayerOutput::Captured, kStrayPlayersLimit);
     remove_chunk_folder();
     return {};
 }

@@ -12,16 +12,16 @@ namespace lectaria {
 std::string stray_player_kill_command() {
     // The pattern names the chunk folder, which only a test build moves: tests
     // running side by side then never end each other's players.
-    g_autofree char* pattern = g_shell_quote(("afplay.*" + chunk_folder()).c_str());
+    g_autofree char* pattern = g_shell_quote(("afplay.*" + stray_player_folder()).c_str());
     return std::string("pkill -9 -f ") + pattern + " 2>/dev/null";
 }
 
-void end_stray_players(StrayPlayerOutput output) {
+void end_stray_players(StrayPlayerOutput output, std::chrono::milliseconds time_limit) {
     ProcessOptions options;
     options.argv = {"sh", "-c", stray_player_kill_command()};
     options.capture_output = output == StrayPlayerOutput::Captured;
     options.inherit_output = output == StrayPlayerOutput::Inherited;
-    options.time_limit = std::chrono::seconds(5);
+    options.time_limit = time_limit;
     if (auto child = Process::start(options)) {
         (void)child->communicate();
     }
@@ -31,15 +31,16 @@ void on_exit_stop_tts(const StateRegistry& states) {
     if (const auto tts = states.find<TtsState>()) {
         tts->end_for_exit();
     }
-    end_stray_players(StrayPlayerOutput::Inherited);
-    remove_chunk_folder();
+    // The whole end has a second: a pkill that hangs gets a small part of it.
+    end_stray_players(StrayPlayerOutput::Inherited, kStrayPlayersAtExitLimit);
+    remove_private_temp_folder();
 }
 
 void shutdown_tts(TtsState& tts) {
     tts.end_children();
     // At the program's end the exit clean-up has just ended them.
     if (!program_is_ending()) {
-        end_stray_players(StrayPlayerOutput::Discarded);
+        end_stray_players(StrayPlayerOutput::Discarded, kStrayPlayersLimit);
     }
     remove_chunk_folder();
 }

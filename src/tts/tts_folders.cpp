@@ -104,15 +104,53 @@ std::optional<std::string> trusted_voice_env_program(const std::string& name) {
     return program;
 }
 
-std::string chunk_folder() {
+namespace {
+
+std::string temp_folder_prefix() { return kSharedChunkFolder + std::string("-") + std::to_string(geteuid()) + "-"; }
+
+// A folder of a name nobody could guess, made once for the whole run: a name
+// known beforehand in /tmp is one another account can claim first. It stays
+// until the program ends, so the chunk folder inside it can come and go.
+const std::string& private_temp_folder() {
+    static const std::string folder = [] {
+        std::string name = temp_folder_prefix() + "XXXXXX";
+        return mkdtemp(name.data()) != nullptr ? name : std::string();
+    }();
+    return folder;
+}
+
+// The chunk folder when its place needs no folder of the run in /tmp.
+std::optional<std::string> settled_chunk_folder() {
     if (auto moved = test_chunk_folder()) {
-        return *moved;
+        return moved;
     }
     if (auto runtime = private_runtime_folder()) {
         return *runtime + "/lectaria_tts_chunks";
     }
-    // One folder per account: another user's folder of the same name is never ours to use.
-    return kSharedChunkFolder + std::string("-") + std::to_string(geteuid());
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string chunk_folder() {
+    if (auto settled = settled_chunk_folder()) {
+        return *settled;
+    }
+    const std::string& temp = private_temp_folder();
+    // Without a folder of our own in /tmp there is nowhere to write: the reading says so.
+    return (temp.empty() ? temp_folder_prefix() : temp) + "/lectaria_tts_chunks";
+}
+
+std::string stray_player_folder() { return settled_chunk_folder().value_or(temp_folder_prefix()); }
+
+void remove_private_temp_folder() {
+    if (settled_chunk_folder()) {
+        return;
+    }
+    remove_chunk_folder();
+    if (const std::string& temp = private_temp_folder(); !temp.empty()) {
+        rmdir(temp.c_str());
+    }
 }
 
 void remove_shared_chunk_folder() {
@@ -138,8 +176,8 @@ std::string unusable(const std::string& folder, const std::string& why) {
 
 Status prepare_chunk_folder() {
     const std::string folder = chunk_folder();
-    std::error_code ignored;
-    fs::create_directories(fs::path(folder).parent_path(), ignored);
+    // The run's own folder in /tmp is gone only after the exit clean-up.
+    (void)mkdir(fs::path(folder).parent_path().c_str(), 0700);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         return make_error(unusable(folder, std::strerror(errno)));
     }

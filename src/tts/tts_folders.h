@@ -29,9 +29,16 @@ inline constexpr const char* kSharedChunkFolder = "/tmp/lectaria_tts_chunks";
 
 // Where synthesized pieces are written, one folder per user:
 // "$XDG_RUNTIME_DIR/lectaria_tts_chunks" when that folder is this user's and
-// private, else "/tmp/lectaria_tts_chunks-<uid>" (a test build may be pointed
-// elsewhere, see voice_programs.h).
+// private, else "lectaria_tts_chunks" inside a folder of this run made by
+// mkdtemp as "/tmp/lectaria_tts_chunks-<uid>-XXXXXX" (a test build may be
+// pointed elsewhere, see voice_programs.h).
 std::string chunk_folder();
+// What the chunk folders of this and earlier runs start with, for finding
+// their stray players.
+std::string stray_player_folder();
+// At the program's end: the chunk folder, and the run's own folder in /tmp
+// when it has one.
+void remove_private_temp_folder();
 // "chunk_0007.aiff" and the like, inside the chunk folder.
 std::string chunk_file(std::size_t index, const std::string& extension);
 

@@ -1,7 +1,5 @@
 #include "tts/voice_programs.h"
 
-#include <glib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +7,7 @@
 #include "platform/diagnostics.h"
 #include "platform/executable_path.h"
 #include "platform/path_trust.h"
+#include "platform/search_path.h"
 #include "platform/unicode_text.h"
 
 namespace lectaria {
@@ -79,9 +78,7 @@ void put_voice_programs_first_on_path() {
     if (!folder) {
         return;
     }
-    const char* path = std::getenv("PATH");
-    const std::string rest = path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin";
-    g_setenv("PATH", (*folder + ":" + rest).c_str(), TRUE);
+    put_first_on_path(*folder);
 }
 
 }  // namespace lectaria

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai_library.h"
+#include "platform/process.h"
 #include "support/fake_engine.h"
 
 namespace lectaria {
@@ -143,6 +144,34 @@ TEST_F(TranslationTest, ACacheWriteThatFailsIsReportedAndSkipped) {
     translate();
     EXPECT_EQ(engine.bodies("/api/generate")[1]["prompt"],
               kPromptHead + "[2] " + testing::alma_40_verse_text(2) + "\n" + batch_lines(21, 25));
+}
+
+// Another process holding the database's write lock: the cache is skipped at
+// once, with one line for the whole batch, instead of each row waiting it out
+// while every library command waits behind the translation.
+TEST_F(TranslationTest, ADatabaseAnotherProcessWritesSkipsTheCache) {
+    auto writer = Process::start({.argv = {"python3", "-c",
+                                           "import sqlite3, sys\n"
+                                           "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                           "db.execute('BEGIN IMMEDIATE')\n"
+                                           "print('locked', flush=True)\n"
+                                           "sys.stdin.read()\n",
+                                           (folder.path() / "library.db").string()},
+                                  .pipe_stdin = true});
+    ASSERT_TRUE(writer) << writer.error().text;
+    ASSERT_EQ(writer->read_line(), "locked");
+    FakeEngine engine(kEcho);
+    ::testing::internal::CaptureStderr();
+    const json first = translate();
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first, alma_40_answer(false, 20));
+    EXPECT_EQ(diagnostics, "[translate] Cache write skipped: the database is busy: database is locked\n");
+    writer->close_stdin();
+    EXPECT_TRUE(writer->wait().success());
+    // Nothing was stored: the next call asks for the same verses again, and stores them.
+    EXPECT_EQ(translate(), alma_40_answer(false, 20));
+    EXPECT_EQ(engine.bodies("/api/generate")[1]["prompt"], kPromptHead + batch_lines(1, 20));
+    EXPECT_EQ(translate(), alma_40_answer(false, 25));
 }
 
 }  // namespace

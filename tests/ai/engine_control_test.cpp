@@ -116,12 +116,16 @@ TEST_F(EngineControlTest, InstalledWhereWhichOrAFixedPlaceFindsTheProgram) {
     EXPECT_EQ(h.value("install_ollama"), json({{"status", "already_installed"}}));
 }
 
+// A which that names a missing path, or prints without end, finds nothing.
 TEST_F(EngineControlTest, WhichNamingAMissingPathIsIgnored) {
     fs::create_directories(folder / "bin");
-    testing::write_file(folder / "bin" / "which", "#!/bin/sh\necho /no/such/ollama\n");
-    fs::permissions(folder / "bin" / "which", fs::perms::owner_all);
     testing::ScopedVariable path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
-    EXPECT_EQ(h.error("install_ollama"), "Visit ollama.com to download.");
+    for (const char* answer : {"echo /no/such/ollama", "exec yes /bin/sh"}) {
+        SCOPED_TRACE(answer);
+        testing::write_file(folder / "bin" / "which", std::string("#!/bin/sh\n") + answer + "\n");
+        fs::permissions(folder / "bin" / "which", fs::perms::owner_all);
+        EXPECT_EQ(h.error("install_ollama"), "Visit ollama.com to download.");
+    }
 }
 
 TEST_F(EngineControlTest, StartAnswersAlreadyRunning) {

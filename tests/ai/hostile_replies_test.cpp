@@ -133,25 +133,47 @@ const std::string kInterrupted = "Download interrupted. Check your internet conn
 const json kSuccessLine = R"({"status":"success"})";
 const std::vector<std::string> kSucceeded = {"success", "Model ready!"};
 
-// A line that cannot be read is skipped, as long as it is no longer than an
-// engine would ever write (64 KiB); what sends a longer one is not followed.
+// A line that cannot be read is skipped, whatever its length: one longer than
+// an engine would ever write (64 KiB) is stepped over unread to its line feed.
 TEST_F(HostileReplyTest, PullLines) {
     for (const auto& value : deep_values()) {
         SCOPED_TRACE(value.name);
-        std::size_t size = 0;
-        for (const auto& part : value.parts) {
-            size += part[0].get<std::string>().size() * part[1].get<std::size_t>();
-        }
-        EXPECT_EQ(pull_messages({{{"parts", value.parts}}, kSuccessLine}),
-                  size <= 65536 ? kSucceeded : std::vector<std::string>{kInterrupted});
+        EXPECT_EQ(pull_messages({{{"parts", value.parts}}, kSuccessLine}), kSucceeded);
     }
     EXPECT_EQ(pull_messages({"\uFEFF{\"status\":\"pulling manifest\"}", kSuccessLine}), kSucceeded);
-    const auto status_line = [](std::size_t size) {
-        return json{{"parts", json::array({{"{\"status\":\"", 1}, {"x", size - 13}, {"\"}", 1}})}};
+    const auto status_line = [](std::size_t size, const std::string& end = "") {
+        return json{{"parts", json::array({{"{\"status\":\"", 1}, {"x", size - 13}, {"\"}" + end, 1}})}};
     };
-    EXPECT_EQ(pull_messages({status_line(65536), kSuccessLine}),
-              (std::vector<std::string>{std::string(65523, 'x'), "success", "Model ready!"}));
-    EXPECT_EQ(pull_messages({status_line(65537), kSuccessLine}), std::vector<std::string>{kInterrupted});
+    const std::vector<std::string> longest_then_success = {std::string(65523, 'x'), "success", "Model ready!"};
+    EXPECT_EQ(pull_messages({status_line(65536), kSuccessLine}), longest_then_success);
+    // The carriage return before the line feed is not part of the line.
+    EXPECT_EQ(pull_messages({status_line(65536, "\r"), kSuccessLine}), longest_then_success);
+    EXPECT_EQ(pull_messages({status_line(65537), kSuccessLine}), kSucceeded);
+    EXPECT_EQ(pull_messages({status_line(66560), status_line(20), kSuccessLine}),
+              (std::vector<std::string>{std::string(7, 'x'), "success", "Model ready!"}));
+}
+
+// A number no double can hold makes a reply unreadable, with the same answer as
+// any other unreadable reply and none of the JSON library's own text.
+TEST_F(HostileReplyTest, NumbersBeyondADouble) {
+    for (const std::string number : {"1e400", "-1e400"}) {
+        SCOPED_TRACE(number);
+        {
+            FakeEngine engine(
+                answering("/api/generate", {{"body", "{\"response\": \"Amen.\", \"n\": " + number + "}"}}));
+            for (const std::string& error : generation_errors()) {
+                EXPECT_EQ(error.rfind(kParseFailure, 0), 0u) << error;
+                EXPECT_TRUE(error.ends_with(": number out of range")) << error;
+                EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
+            }
+        }
+        {
+            FakeEngine engine(answering("/api/tags", {{"body", "{\"models\": [" + number + "]}"}}));
+            expect_port_held_by_another_program();
+        }
+        const json line = "{\"status\":\"pulling\",\"completed\":" + number + ",\"total\":100}";
+        EXPECT_EQ(pull_messages({line, kSuccessLine}), kSucceeded);
+    }
 }
 
 TEST_F(HostileReplyTest, AByteOrderMarkIsAParseFailure) {

@@ -2,13 +2,14 @@
 // with an engine call pending or a reading playing: the window's close and
 // SIGTERM each end the program and everything it started within a second.
 import assert from 'node:assert/strict';
-import { readFile, stat } from 'node:fs/promises';
+import { spawn } from 'node:child_process';
+import { chmod, mkdir, readFile, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
 import { binary, invoke, launchApp, makeSandbox, waitUntil } from './support/app.mjs';
 import { startFakeEngine } from './support/fake-engine.mjs';
 import { alive, descendants } from './support/processes.mjs';
-import { clickByText, find, findByText, storeAndReload, waitForChapter } from './support/page.mjs';
+import { clickByText, dataFolder, find, findByText, storeAndReload, waitForChapter } from './support/page.mjs';
 import { voicePrograms } from './support/voices.mjs';
 
 // The engine takes 30 s over every answer.
@@ -35,6 +36,47 @@ async function startProgram(t, { engine, prepare } = {}) {
   await storeAndReload(program.app.driver, { tutorial_completed: 'true', setup_completed: 'true' });
   return program;
 }
+
+/** Another process holding the database's write lock until `release` is called. */
+async function holdWriteLock(database) {
+  const holder = spawn(
+    'python3',
+    ['-c', 'import sqlite3, sys\ndb = sqlite3.connect(sys.argv[1], isolation_level=None)\ndb.execute("BEGIN IMMEDIATE")\nprint("locked", flush=True)\nsys.stdin.read()\n', database],
+    { stdio: ['pipe', 'pipe', 'inherit'] },
+  );
+  await new Promise((resolve, reject) => {
+    holder.stdout.once('data', resolve);
+    holder.once('exit', (code) => reject(new Error(`the lock holder ended with ${code}`)));
+  });
+  return { release: () => holder.stdin.end() };
+}
+
+test('a chapter opens at once while a translation meets another process\'s write lock', async (t) => {
+  const engine = await startFakeEngine({
+    '/api/tags': [{ body: '{"models":[{"name":"mistral:7b"}]}' }],
+    '/api/generate': [{ echo_verses: true }],
+  });
+  t.after(() => engine.stop());
+  const { app, sandbox } = await startProgram(t, { engine });
+  const { driver } = app;
+  const lock = await holdWriteLock(path.join(dataFolder(sandbox), 'lectaria.db'));
+  t.after(() => lock.release());
+  await driver.executeScript(`
+    window.__translated = undefined;
+    window.__LECTARIA_BRIDGE__.invoke('translate_chapter', { book: 'Alma', chapter: 32, targetLanguage: 'Spanish' })
+      .then((value) => { window.__translated = { ok: value }; }, (error) => { window.__translated = { error }; });`);
+  await waitUntil(async () => (await engine.requests()).some((r) => r.path === '/api/generate'), 'the translation to reach the engine');
+  const started = Date.now();
+  const chapter = await invoke(driver, 'get_chapter', { book: 'Alma', chapter: 32 });
+  const took = Date.now() - started;
+  t.diagnostic(`Alma 32 read ${took} ms after the engine answered the translation`);
+  assert.ok(chapter.ok.length > 20);
+  assert.ok(took < 2000, `${took} ms`);
+  await waitUntil(() => driver.executeScript('return window.__translated != null'), 'the translation');
+  const { ok: translated } = await driver.executeScript('return window.__translated');
+  assert.equal(translated.from_cache, false);
+  assert.equal(translated.translations[0].translated_text, translated.translations[0].translated_text.toUpperCase());
+});
 
 const askTheAssistant = (driver) =>
   driver.executeScript(`
@@ -124,3 +166,27 @@ for (const how of ['the window\'s close', 'SIGTERM']) {
     await expectCleanEnd(t, program, how, { children: ['afplay'] });
   });
 }
+
+/** A `prepare` step: a "pkill" first on the PATH the program is given, which notes its start and never ends. */
+async function hangingPkill(sandbox) {
+  const folder = path.join(sandbox.root, 'bin');
+  await mkdir(folder);
+  const pkill = path.join(folder, 'pkill');
+  await writeFile(pkill, `#!/bin/sh\necho "$@" >> ${JSON.stringify(path.join(sandbox.root, 'pkill-ran'))}\nexec sleep 600\n`);
+  await chmod(pkill, 0o755);
+  sandbox.env.PATH = `${folder}:${process.env.PATH}`;
+}
+
+test('SIGTERM ends the program within a second while its pkill hangs', async (t) => {
+  const program = await startProgram(t, {
+    prepare: async (sandbox) => {
+      await voicePrograms({ seconds: 60 })(sandbox);
+      await hangingPkill(sandbox);
+    },
+  });
+  const verses = [{ id: 1, text: 'In the beginning God created the heaven and the earth.' }];
+  assert.deepEqual(await invoke(program.app.driver, 'read_aloud_verses', { verses }), { ok: null });
+  await waitUntil(() => stat(path.join(program.sandbox.root, 'played')).then(() => true, () => false), 'the player');
+  await expectCleanEnd(t, program, 'SIGTERM', { children: ['afplay'] });
+  assert.match(await readFile(path.join(program.sandbox.root, 'pkill-ran'), 'utf8'), /afplay/);
+});

@@ -51,6 +51,26 @@ test('the message channel is reachable neither from the page\'s own script world
   assert.deepEqual(reach, { pageChannel: 'undefined', frameBridge: 'undefined', frameChannel: 'undefined' });
 });
 
+test('no frame loads the app\'s own page, nor any other', async (t) => {
+  const { server, address } = await startElsewhere(t);
+  for (const source of ['app://lectaria/index.html', address]) {
+    const outcome = await program.app.driver.executeAsyncScript(
+      `const [source, done] = arguments;
+       const frame = document.createElement('iframe');
+       document.addEventListener('securitypolicyviolation', (violation) => {
+         const loaded = frame.contentDocument?.querySelector('#root, p') != null;
+         frame.remove();
+         done({ directive: violation.violatedDirective, loaded });
+       }, { once: true });
+       frame.src = source;
+       document.body.append(frame);`,
+      source,
+    );
+    assert.deepEqual(outcome, { directive: 'frame-src', loaded: false }, source);
+  }
+  assert.equal(server.requests, 0);
+});
+
 test('new windows are refused', async (t) => {
   assert.equal(await program.app.driver.executeScript("return window.open('app://lectaria/index.html')"), null);
   // A click is a user's gesture, which WebKit's pop-up blocker lets through to the shell.

@@ -5,7 +5,8 @@ import { x11Windows } from './support/x11.mjs';
 
 const POLICY =
   "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; " +
-  "font-src 'self' data:; object-src 'none'; base-uri 'none'; frame-ancestors 'none'; connect-src 'self' ipc: app://lectaria";
+  "font-src 'self' data:; object-src 'none'; base-uri 'none'; frame-src 'none'; frame-ancestors 'none'; " +
+  "connect-src 'self' ipc: app://lectaria";
 
 const program = programForFile();
 

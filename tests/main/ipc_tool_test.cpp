@@ -1,7 +1,9 @@
 #include "support/ipc_tool.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "support/fake_engine.h"
 #include "support/fixture_database.h"
 #include "support/temp_folder.h"
+#include "tts/tts_sandbox.h"
 
 namespace lectaria {
 namespace {
@@ -148,6 +151,54 @@ TEST_F(IpcToolTest, PrintsTheDownloadsEventsAsLines) {
     EXPECT_EQ(answers, std::vector<json>{json({{"ok", {{"model", "mistral:7b"}, {"status", "pulling"}}}})});
     EXPECT_EQ(events, (std::vector<json>{event("pulling manifest", 0, "pulling manifest"),
                                          event("success", 0, "success"), event("Model ready!", 100, "success")}));
+}
+
+// The engine outlives the tool: it gets PATH as the tool was given it, not with
+// the tool's own folder of voice programs first.
+TEST_F(IpcToolTest, TheEngineItStartsGetsThePathItWasGiven) {
+    fs::create_directories(folder / "res" / "data");
+    testing::make_content_database(folder / "res" / "data" / "lectaria.db");
+    fs::create_directories(folder / "bin");
+    fs::create_directories(folder / "voices");
+    const std::uint16_t port = testing::closed_port();
+    testing::write_file(folder / "script.json", R"({"/api/tags": [{"body": "{\"models\": []}"}]})");
+    testing::write_file(folder / "bin" / "ollama",
+                        "#!/bin/sh\necho \"$PATH\" > '" + (folder / "engine-path").string() + "'\necho $$ > '" +
+                            (folder / "engine-pid").string() + "'\nexec " +
+                            testing::fake_engine_command(port, folder / "script.json", folder / "requests.log") + "\n");
+    fs::permissions(folder / "bin" / "ollama", fs::perms::owner_all);
+    const std::string given = (folder / "bin").string() + ":/usr/bin:/bin";
+    const auto result =
+        run("{\"cmd\": \"start_ollama\"}\n", {{"PATH", given},
+                                              {"LECTARIA_TEST_VOICE_PROGRAMS", (folder / "voices").string()},
+                                              {"LECTARIA_TEST_OLLAMA_PORT", std::to_string(port)}});
+    EXPECT_EQ(result.answers, std::vector<json>{json({{"ok", {{"status", "started"}}}})});
+    EXPECT_EQ(testing::read_file(folder / "engine-path"), given + "\n");
+    ::kill(std::stoi(testing::read_file(folder / "engine-pid")), SIGKILL);
+}
+
+// What the tool started goes with it: the curl a failed download let go (its
+// engine still streaming), and a reading's player and chunk folder.
+TEST_F(IpcToolTest, EndsWhatItStartedWhenItEnds) {
+    fs::create_directories(folder / "res" / "data");
+    testing::make_content_database(folder / "res" / "data" / "lectaria.db");
+    testing::TtsSandbox sandbox;
+    sandbox.control("afplay.seconds", "600");
+    testing::FakeEngine engine(json{
+        {"/api/pull", {{{"lines", {R"({"error":"disk full"})", {{"wait_for_file", (folder / "never").string()}}}}}}}});
+    const std::string port = std::to_string(engine.port());
+    const auto result =
+        run("{\"cmd\": \"read_aloud_verses\", \"args\": {\"verses\": [{\"id\": 1, \"text\": \"A verse.\"}]}}\n"
+            "{\"cmd\": \"pull_ollama_model\", \"args\": {\"model\": \"mistral:7b\"}}\n",
+            {{"LECTARIA_TEST_OLLAMA_PORT", port}});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(std::any_of(result.answers.begin(), result.answers.end(), [](const json& line) {
+        return line.value("event", "") == "ollama-pull-progress" &&
+               line["payload"]["message"] == "Pull failed: disk full";
+    }));
+    EXPECT_TRUE(testing::processes_matching(":" + port + "/api/pull").empty());
+    EXPECT_TRUE(testing::processes_matching(sandbox.chunks().string()).empty());
+    EXPECT_FALSE(fs::exists(sandbox.chunks()));
 }
 #endif
 

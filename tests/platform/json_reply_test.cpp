@@ -66,6 +66,11 @@ TEST(JsonReply, ReadsOneValueOrNamesTheFault) {
          "parse error at line 1, column 1: " + kReason + "byte-order mark before the value"},
         {"the reader's own reason", "{} {}", std::nullopt,
          "parse error at line 1, column 4: syntax error while parsing value - unexpected '{'; expected end of input"},
+        {"a number no double holds", "{\"a\": 1e400}", std::nullopt,
+         "parse error at line 1, column 11: number out of range"},
+        {"nor its negative, on a later line", "[1,\n-1e400]", std::nullopt,
+         "parse error at line 2, column 6: number out of range"},
+        {"the largest double", "1.7976931348623157e308", json(1.7976931348623157e308), ""},
         {"nothing", "", std::nullopt,
          "parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', "
          "'{', or a literal"},

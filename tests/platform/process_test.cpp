@@ -150,6 +150,50 @@ TEST(Process, BoundedReadsEndAtTheirLimit) {
     EXPECT_EQ(lines(4999), (std::vector<std::string>{"one", "t\rwo", "(too long)"}));
 }
 
+// A line past the limit is stepped over to its line feed and the next is read;
+// the carriage return before a line feed is no part of the line.
+TEST(Process, AnOverLongLineIsSkippedAndReadingGoesOn) {
+    auto child = Process::start(
+        {.argv = {
+             "sh", "-c",
+             "printf 'xxxxxxxx\\r\\nyyyyyyyyy\\nzzzzzzzz\\r\\r\\nnext\\n'; head -c 100000 /dev/zero | tr '\\0' w"}});
+    ASSERT_TRUE(child);
+    std::vector<std::string> read;
+    for (;;) {
+        auto line = child->read_line_within(8);
+        if (line && !*line) {
+            break;
+        }
+        read.push_back(line ? **line : "(skipped)");
+    }
+    EXPECT_TRUE(child->wait().success());
+    EXPECT_EQ(read, (std::vector<std::string>{"xxxxxxxx", "(skipped)", "(skipped)", "next", "(skipped)"}));
+}
+
+// A process that left the child's group, as a daemon does, keeps the pipe open
+// after the time limit has ended the child: the bounded reads end all the same.
+TEST(Process, BoundedReadsEndAtTheTimeLimitWhateverHoldsThePipe) {
+    const std::vector<std::pair<const char*, std::function<void(Process&)>>> reads = {
+        {"read_output_within", [](Process& child) { EXPECT_TRUE(child.read_output_within(1000)); }},
+        {"read_line_within", [](Process& child) { EXPECT_TRUE(child.read_line_within(1000)); }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        ProcessOptions options{.argv = {"sh", "-c", "setsid sh -c 'echo $$; exec sleep 600' & wait"}};
+        options.time_limit = 300ms;
+        auto child = Process::start(options);
+        ASSERT_TRUE(child);
+        const auto first = child->read_line_within(100);
+        ASSERT_TRUE(first && *first);
+        const int outside = std::stoi(**first);
+        const auto started = std::chrono::steady_clock::now();
+        read(*child);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        EXPECT_EQ(child->wait().signal, SIGKILL);
+        ::kill(outside, SIGKILL);
+    }
+}
+
 // A child that hangs, and a grandchild of it that holds its output open too.
 ProcessOptions hanging_for(std::chrono::milliseconds limit) {
     ProcessOptions options{.argv = {"sh", "-c", "sleep 600 & echo $!; wait"}};

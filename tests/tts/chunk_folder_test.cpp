@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "tts/prefetch_and_voices.h"
 #include "tts/reading_commands.h"
@@ -27,8 +29,8 @@ mode_t mode_of(const fs::path& path) {
 }
 
 // One folder per user: in the private runtime folder when there is one,
-// else in /tmp under a name with the user id (another account's folder there
-// would otherwise lock this user out of read-aloud).
+// else in a folder of this run in /tmp that mkdtemp named (a name known
+// beforehand is one another account could claim first).
 TEST(TtsChunkFolder, IsPerUserUnlessATestBuildMovesIt) {
     ASSERT_TRUE(reads_test_settings());
     TtsSandbox sandbox;
@@ -40,7 +42,14 @@ TEST(TtsChunkFolder, IsPerUserUnlessATestBuildMovesIt) {
     const char* saved = std::getenv("XDG_RUNTIME_DIR");
     const std::optional<std::string> runtime_before = saved ? std::optional<std::string>(saved) : std::nullopt;
     const fs::path runtime = sandbox.root() / "runtime";
-    const std::string in_tmp = "/tmp/lectaria_tts_chunks-" + std::to_string(geteuid());
+    const std::string tmp_prefix = "/tmp/lectaria_tts_chunks-" + std::to_string(geteuid()) + "-";
+    g_unsetenv("XDG_RUNTIME_DIR");
+    const std::string in_tmp = chunk_folder();
+    const fs::path run_folder = fs::path(in_tmp).parent_path();
+    EXPECT_TRUE(in_tmp.starts_with(tmp_prefix)) << in_tmp;
+    EXPECT_EQ(fs::path(in_tmp).filename(), "lectaria_tts_chunks");
+    EXPECT_EQ(mode_of(run_folder), 0700U);
+    EXPECT_EQ(fs::status(run_folder).type(), fs::file_type::directory);
     const struct {
         const char* what;
         mode_t mode;
@@ -68,8 +77,12 @@ TEST(TtsChunkFolder, IsPerUserUnlessATestBuildMovesIt) {
         }
         EXPECT_EQ(chunk_folder(), c.folder) << c.what;
         EXPECT_EQ(chunk_file(3, "aiff"), c.folder + "/chunk_0003.aiff") << c.what;
-        EXPECT_EQ(stray_player_kill_command(), "pkill -9 -f 'afplay.*" + c.folder + "' 2>/dev/null") << c.what;
+        const std::string players = c.folder == in_tmp ? tmp_prefix : c.folder;
+        EXPECT_EQ(stray_player_kill_command(), "pkill -9 -f 'afplay.*" + players + "' 2>/dev/null") << c.what;
     }
+    g_unsetenv("XDG_RUNTIME_DIR");
+    remove_private_temp_folder();
+    EXPECT_FALSE(fs::exists(run_folder));
     if (runtime_before) {
         g_setenv("XDG_RUNTIME_DIR", runtime_before->c_str(), TRUE);
     } else {
@@ -141,6 +154,50 @@ TEST(TtsChunkFolder, AReadingRefusesAFolderItCannotTrust) {
             EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what;
         }
         fs::remove_all(folder);
+    }
+}
+
+// Without a private runtime folder, whatever another account put in /tmp
+// first at the name earlier releases used does not keep a reading from playing.
+TEST(TtsChunkFolder, ANameClaimedFirstInTmpDoesNotStopAReading) {
+    TtsSandbox sandbox;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> runtime_before = runtime ? std::optional<std::string>(runtime) : std::nullopt;
+    g_unsetenv("LECTARIA_TEST_CHUNK_DIR");
+    g_unsetenv("XDG_RUNTIME_DIR");
+    const fs::path known = "/tmp/lectaria_tts_chunks-" + std::to_string(geteuid());
+    const fs::path elsewhere = sandbox.root() / "elsewhere";
+    fs::create_directory(elsewhere);
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"another user's folder",
+         [&] {
+             fs::create_directory(known);
+             (void)!chown(known.c_str(), 65534, 65534);
+         }},
+        {"a link", [&] { fs::create_directory_symlink(elsewhere, known); }},
+        {"a file", [&] { testing::write_file(known, "x"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(known);
+        c.plant();
+        auto sink = std::make_shared<testing::RecordingSink>();
+        TtsState tts;
+        ASSERT_TRUE(read_aloud_verses({{1, "A verse."}}, std::nullopt, std::nullopt, tts, ShellHandle(sink)));
+        EXPECT_TRUE(testing::eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; }));
+        EXPECT_EQ(sandbox.log("afplay").size(), 1u);
+        EXPECT_TRUE(sandbox.log("afplay").back()[2].get<std::string>().starts_with(known.string() + "-"));
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        ASSERT_TRUE(stop_reading(tts));
+        fs::remove(sandbox.root() / "afplay.log");
+    }
+    fs::remove_all(known);
+    remove_private_temp_folder();
+    if (runtime_before) {
+        g_setenv("XDG_RUNTIME_DIR", runtime_before->c_str(), TRUE);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "tts/tts_folders.h"
 #include "tts/tts_state.h"
 #include "tts/voice_server.h"
 #include "tts_sandbox.h"
@@ -39,7 +40,7 @@ TEST(TtsPrefetch, ReadinessNeedsMoreThan1024BytesOfTheFirstPiece) {
             auto slot = testing::TtsStateAccess::prefetch(tts).lock();
             return slot && (*slot)->has_value() && (**slot)->poll().has_value();
         }));
-        const fs::path file = sandbox.chunks() / "chunk_0000.wav";
+        const fs::path file = sandbox.chunks() / "prefetch_0000.wav";
         EXPECT_EQ(fs::file_size(file), std::stoul(c.bytes));
         EXPECT_EQ(is_prefetch_ready(), c.ready) << c.bytes;
         EXPECT_EQ(testing::TtsSandbox::log_file(log).back()["body"],
@@ -52,6 +53,28 @@ TEST(TtsPrefetch, ReadinessNeedsMoreThan1024BytesOfTheFirstPiece) {
                                file.string()}));
         fs::remove_all(sandbox.chunks());
     }
+}
+
+// A reading's first piece, playing while a late prefetch answer comes, keeps
+// every byte; the page sees the piece ready either way.
+TEST(TtsPrefetch, AnAnswerNeverChangesAReadingsPiece) {
+    TtsSandbox sandbox;
+    testing::FakeVoiceServer server(ServerSettings{{"FAKE_AUDIO_BYTES", "4000"}});
+    TtsState tts;
+    tts.set_piper_port(server.port());
+    ASSERT_TRUE(prepare_chunk_folder());
+    const fs::path playing = sandbox.chunks() / "chunk_0000.wav";
+    const std::string piece(2000, 'p');
+    testing::write_file(playing, piece);
+    EXPECT_TRUE(is_prefetch_ready());
+    ASSERT_TRUE(prefetch_audio("A verse read while its piece plays.", std::nullopt, tts));
+    ASSERT_TRUE(eventually([&] {
+        auto slot = testing::TtsStateAccess::prefetch(tts).lock();
+        return slot && (*slot)->has_value() && (**slot)->poll().has_value();
+    }));
+    EXPECT_EQ(fs::file_size(sandbox.chunks() / "prefetch_0000.wav"), 4000u);
+    EXPECT_EQ(testing::read_file(playing), piece);
+    EXPECT_TRUE(is_prefetch_ready());
 }
 
 TEST(TtsPrefetch, WithoutServerOrTextNothingIsWrittenAndARunningRequestIsKilled) {
@@ -105,6 +128,8 @@ TEST(TtsVoices, FromTheServer) {
                        {"name", ""},
                        {"voice_id", ""}}})},
         {"not json", "200", json::array()},
+        {R"({"voices": [{"id": "en_US-lessac-high", "rate": 1e400}]})", "200", json::array()},
+        {R"({"voices": [{"id": "en_US-lessac-high"}], "rate": -1e400})", "200", json::array()},
         {R"({"voices": {}})", "200", json::array()},
         {full, "500", json::array()},
     };

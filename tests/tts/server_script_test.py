@@ -155,6 +155,76 @@ class VoiceServerScript(unittest.TestCase):
         finally:
             server.Handler.timeout = server.SOCKET_TIMEOUT_SECONDS
 
+    def post(self, body, timeout=20):
+        request = urllib.request.Request(self.base + "/synthesize", body, {"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as answer:
+                return answer.status
+        except urllib.error.HTTPError as error:
+            return error.code
+
+    def test_hostile_requests_are_answered_or_closed_within_their_bound(self):
+        def nested(depth):
+            return b"[" * depth + b"]" * depth
+
+        for name, body, status in [
+            ("nested 10^5 deep", nested(100000), 413),
+            ("nested deep within the length limit", nested(30000), 400),
+            ("an object nested deep", b'{"a":' * 10000 + b"0" + b"}" * 10000, 400),
+        ]:
+            with self.subTest(name):
+                self.assertEqual(self.post(body), status)
+
+    def test_a_request_has_a_time_limit_as_a_whole(self):
+        # One byte well within each read's time-out, for ever: the connection
+        # is still closed once the whole request's time has passed.
+        server.Handler.timeout = 1
+        server.Handler.request_seconds = 1.5
+        try:
+            connection = socket.create_connection(self.http.server_address)
+            connection.settimeout(0.3)
+            closed = False
+            started = time.monotonic()
+            while not closed and time.monotonic() - started < 10:
+                try:
+                    connection.send(b"G")
+                    closed = connection.recv(1) == b""
+                except socket.timeout:
+                    pass
+                except OSError:
+                    closed = True
+            connection.close()
+            self.assertTrue(closed, "a byte now and then held the connection")
+        finally:
+            server.Handler.timeout = server.SOCKET_TIMEOUT_SECONDS
+            server.Handler.request_seconds = server.REQUEST_SECONDS
+
+    def test_thirty_unknown_voices_at_once_start_only_a_few_downloads(self):
+        os.environ["STUB_DOWNLOAD_SECONDS"] = "5"
+        results = []
+        asking = [
+            threading.Thread(target=lambda n=n: results.append(self.synthesize(f"zz_ZZ-voice{n}-low")[0]))
+            for n in range(30)
+        ]
+        for thread in asking:
+            thread.start()
+        for thread in asking:
+            thread.join()
+        self.assertEqual(results, [200] * 30)
+        for thread in threading.enumerate():
+            if thread.name == "voice-download":
+                thread.join()
+        self.assertLessEqual(len(self.downloads()), server.MOST_DOWNLOADS)
+        self.assertGreater(len(self.downloads()), 0)
+        # With the slots free again, the next unknown voice is fetched.
+        os.environ["STUB_DOWNLOAD_SECONDS"] = "0"
+        before = len(self.downloads())
+        self.assertEqual(self.synthesize("zz_ZZ-later-low")[0], 200)
+        for thread in threading.enumerate():
+            if thread.name == "voice-download":
+                thread.join()
+        self.assertEqual(len(self.downloads()), before + 1)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,7 +1,8 @@
 // Developer tool: serves the program's commands over stdin/stdout, one JSON
 // request per line ({"cmd": name, "args": value}), one JSON answer per line
 // ({"ok": value} or {"error": text}); events arrive as {"event", "payload"}
-// lines. At the end of input it waits for a running model download to end.
+// lines. At the end of input it waits for a running model download to end,
+// then ends every child it started (the AI engine excepted) and read-aloud.
 // With --describe it prints the command table as JSON instead and exits.
 // It answers one request after the other, in the order they came: answers
 // carry no request id, so a script pairs them with its requests by position.
@@ -26,6 +27,7 @@
 #include "main/command_registration.h"
 #include "main/instance_lock.h"
 #include "main/private_creation.h"
+#include "main/program_exit.h"
 #include "main/setup_application.h"
 #include "tts/voice_programs.h"
 
@@ -101,5 +103,8 @@ int main(int argc, char** argv) {
     while (downloads->running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // A curl let go by a failed download, a player, the voice server and the
+    // chunk folder go with the tool.
+    lectaria::end_children_and_read_aloud(states);
     return 0;
 }

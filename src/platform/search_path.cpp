@@ -1,0 +1,19 @@
+#include "platform/search_path.h"
+
+#include <glib.h>
+
+#include <cstdlib>
+
+namespace lectaria {
+
+const std::string& path_as_given() {
+    static const std::string given = [] {
+        const char* path = std::getenv("PATH");
+        return std::string(path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin");
+    }();
+    return given;
+}
+
+void put_first_on_path(const std::string& folder) { g_setenv("PATH", (folder + ":" + path_as_given()).c_str(), TRUE); }
+
+}  // namespace lectaria
