@@ -74,6 +74,12 @@ describe('SearchBar', () => {
     expect(handlers.onSearchResults).toHaveBeenCalledWith(results(count));
   });
 
+  it.each(['search_lectaria', 'search_hymns'])('sends %s only whole words of a text past the allowance', async (command) => {
+    const text = `${'seed '.repeat(99)}faithfully grows`;
+    await searchFor(text, { [command]: () => [] }, command === 'search_hymns' ? 'HYMNS' : 'BOOK OF MORMON');
+    expect(bridge.argsOf(command)[0]).toMatchObject({ q: 'seed '.repeat(99) });
+  });
+
   it('labels verse entries and cuts long texts, and a picked entry closes the drop-down', async () => {
     const long = 'a'.repeat(101);
     await searchFor('faith', {

@@ -24,7 +24,7 @@ export function App() {
   const navigation = useNavigation();
   const { nav } = navigation;
   const { tabOrder, reorderTabs } = useTabOrder();
-  const { assistantOpen, toggleAssistant, closeAssistant } = useAssistantPanel();
+  const { assistantOpen, assistantToggleRef, toggleAssistant, closeAssistant } = useAssistantPanel();
   const introductions = useIntroductions();
   const ttsBanner = useTtsBanner();
   useRecoveryNotice();
@@ -40,6 +40,7 @@ export function App() {
         screen={nav.screen}
         onToggleFullScreen={navigation.toggleFullScreen}
         assistantOpen={assistantOpen}
+        assistantToggleRef={assistantToggleRef}
         onToggleAssistant={toggleAssistant}
         onOpenTutorial={introductions.openTutorial}
       />
