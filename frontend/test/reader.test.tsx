@@ -81,7 +81,8 @@ const line = (id: number) => document.querySelector<HTMLElement>(`.verse-line[da
 const toolbar = () => document.querySelector('.verse-toolbar');
 const colorButton = (color: string) => document.querySelector<HTMLElement>(`.verse-toolbar .color-btn.${color}`)!;
 const currentColors = () => [...document.querySelectorAll('.verse-toolbar .color-btn.current')].map((b) => b.getAttribute('data-color'));
-const toasts = () => [...document.querySelectorAll('.toast')].map((toast) => toast.textContent);
+/** The toasts in the order they were shown (the page lists the newest first). */
+const toasts = () => [...document.querySelectorAll('.toast')].map((toast) => toast.textContent).reverse();
 const studyCalls = () =>
   bridge.calls.filter((call) => call.cmd.includes('highlight') && !call.cmd.startsWith('get')).map(({ cmd, args }) => ({ cmd, args }));
 const drawn = (id: number) => line(id).querySelector('.verse-text')!.innerHTML;
