@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { BrainIcon, OpenBookIcon } from '../icons/icons';
 import { MODEL_NAME, MODEL_SIZE } from '../assistant';
 import { useDialogFocus } from '../ui/useDialogFocus';
@@ -35,12 +35,13 @@ export function FirstRunSetup({ onComplete }: Props) {
 
   // A step swaps or switches off the pressed button ("Working…"): the
   // keyboard moves on to the first button that can be pressed now instead
-  // of falling to the page's body.
-  useEffect(() => {
+  // of falling to the page's body. Checked after every render, since a step
+  // can disable and enable a button again before effects of one phase run.
+  useLayoutEffect(() => {
     const focused = document.activeElement;
     const lost = !focused || focused === document.body || (focused instanceof HTMLButtonElement && focused.disabled);
     if (lost) card.current?.querySelector<HTMLButtonElement>('.first-run-actions button:not(:disabled)')?.focus();
-  }, [phase]);
+  });
 
   return (
     <div class="first-run-overlay">
