@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Key } from 'selenium-webdriver';
+import { contrastFaults, settled } from './support/contrast.mjs';
 import { clickByText, find, findByText, saveScreenshots, startProgram, verseLine, waitFor, waitForChapter } from './support/page.mjs';
 
 const TYPED = 'The word is good, for it beginneth to enlarge my soul.';
@@ -32,6 +33,18 @@ async function typeNote(driver, verse) {
 
 const asked = (driver) => findByText(driver, '.note-editor-confirm-text', 'Discard changes?');
 
+/** What reads below its contrast now, in each theme. */
+async function contrastInBothThemes(driver) {
+  const faults = [];
+  for (const theme of ['light', 'dark']) {
+    await driver.executeScript("document.documentElement.setAttribute('data-theme', arguments[0])", theme);
+    await settled(driver);
+    for (const fault of (await contrastFaults(driver, { disabledRatio: 3 })).faults) faults.push(`${theme}: ${fault}`);
+  }
+  await driver.executeScript("document.documentElement.setAttribute('data-theme', 'light')");
+  return faults;
+}
+
 test('a typed note outlives Escape, clicks elsewhere and steps away until the user discards it', async (t) => {
   const { driver } = await startProgram(t);
   await openAlma32FromTheBooks(driver);
@@ -41,6 +54,7 @@ test('a typed note outlives Escape, clicks elsewhere and steps away until the us
   await area.sendKeys(Key.ESCAPE);
   await asked(driver);
   assert.deepEqual(await editorState(driver), { text: TYPED, question: 'Discard changes?', chapter: 'Alma 32' });
+  assert.deepEqual(await contrastInBothThemes(driver), []);
   await saveScreenshots(driver, 'note-discard-question', [1200, 360]);
   await driver.switchTo().activeElement().sendKeys(Key.ESCAPE);
   await waitFor(driver, 'the question gone', "return document.querySelector('.note-editor-confirm') === null");
@@ -87,6 +101,8 @@ test('Escape closes an untouched note editor at once, and saving keeps the note'
   await waitFor(driver, 'the note marker', 'return document.querySelector(\'.verse-line[data-verse-number="21"] .note-marker\') !== null');
   // Reopened unchanged, it closes at once again; the chapter changes without a question.
   await (await find(driver, '.note-marker')).click();
+  await find(driver, '.note-editor-delete');
+  assert.deepEqual(await contrastInBothThemes(driver), []);
   await (await find(driver, '.note-editor textarea')).sendKeys(Key.ESCAPE);
   await waitFor(driver, 'the editor gone', "return document.querySelector('.note-editor') === null");
   await clickByText(driver, '.chapter-nav-btn', 'Next Chapter →');
