@@ -8,6 +8,7 @@ import { test } from 'node:test';
 import {
   clickByText,
   find,
+  saveScreenshot,
   saveScreenshots,
   startProgram,
   verseLine,
@@ -110,6 +111,7 @@ test('a toast covers no verse, and stands above the player bar', async (t) => {
     await (await find(driver, '.verse-toolbar .color-btn.gold')).click();
     await waitForToast(driver, 'Highlight saved');
     places[width] = [await driver.executeScript(TOAST_PLACE)];
+    await saveScreenshot(driver, `toast-light-${width}`);
     await (await find(driver, '.toast-dismiss')).click();
     await waitFor(driver, 'the toast dismissed', "return document.querySelector('.toast') === null");
   }
@@ -119,11 +121,35 @@ test('a toast covers no verse, and stands above the player bar', async (t) => {
   await (await find(driver, '.verse-toolbar .color-btn.gold')).click();
   await waitForToast(driver, 'Highlight removed');
   places.playing = await driver.executeScript(TOAST_PLACE);
-  await saveScreenshots(driver, 'toast-over-player-bar', [1200, 700, 520]);
+  await saveScreenshot(driver, 'toast-over-player-bar-light-520');
   assert.deepEqual(places, {
     1200: [{ covered: [], overBar: false }],
     700: [{ covered: [], overBar: false }],
     520: [{ covered: [], overBar: false }],
     playing: { covered: [], overBar: false },
   });
+});
+
+test('at the narrowest width the full views, the hymnal and the assistant scroll only up and down', async (t) => {
+  const { driver } = await startProgram(t);
+  await setWidth(driver, NARROWEST);
+  const seen = {};
+  const views = [
+    ['My Study', '.header-btn[title="My Study"]', '.study-tab'],
+    ['Settings', '.header-btn[title="Settings"]', '.settings-panel'],
+    ['My Journey', '.journey-btn', '.my-journey'],
+    ['the hymnal', '.volume-nav-tab[title="HYMNS"]', '.book-list-item'],
+    ['the assistant', '.header-btn[title="AI Assistant"]', '.ai-panel'],
+  ];
+  for (const [name, opener, shown] of views) {
+    await (await find(driver, opener)).click();
+    await find(driver, shown);
+    const { sideways, unreachable } = await layoutOf(driver, `${shown} button, .header-btn`);
+    seen[name] = { sideways, unreachable };
+    await saveScreenshots(driver, `narrow-${name.replace(/ /g, '-').toLowerCase()}`, [NARROWEST]);
+  }
+  assert.deepEqual(
+    Object.entries(seen).filter(([, layout]) => layout.sideways.length > 0 || layout.unreachable.length > 0),
+    [],
+  );
 });
