@@ -72,6 +72,10 @@ describe('SearchBar', () => {
     expect(dropdownItems()).toHaveLength(shown);
     expect(footer()).toBe(footerText);
     expect(handlers.onSearchResults).toHaveBeenCalledWith(results(count));
+    // The count is told in the polite region the search bar keeps.
+    expect(document.querySelector('.search-bar-container [role="status"][aria-live="polite"]')!.textContent).toBe(
+      count === 0 ? 'No verses found' : `${count} verses found`,
+    );
   });
 
   it.each(['search_lectaria', 'search_hymns'])('sends %s only whole words of a text past the allowance', async (command) => {

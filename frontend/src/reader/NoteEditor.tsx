@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { useUnsavedChanges } from '../ui/unsavedChanges';
 import { useFocusBackToVerse } from './useFocusBackToVerse';
 
-export const DISCARD_QUESTION = 'Discard changes?';
+const DISCARD_QUESTION = 'Discard changes?';
 
 interface Props {
   verseId: number;

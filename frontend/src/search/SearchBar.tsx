@@ -5,7 +5,8 @@ import { showToast } from '../ui/toast';
 import { HYMNS_TAB } from '../browse';
 import { SearchIcon } from '../icons/icons';
 import { SearchDropdown } from './SearchDropdown';
-import { searchText, verseCountText } from './searchText';
+import { searchText } from './searchText';
+import { verseCountText } from './verseCount';
 
 interface Props {
   activeTab: string;

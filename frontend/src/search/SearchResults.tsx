@@ -1,6 +1,6 @@
 import type { VerseRecord } from '../api/types';
 import { verseLabel } from '../shared/labels';
-import { verseCountText } from './searchText';
+import { verseCountText } from './verseCount';
 
 interface Props {
   verses: VerseRecord[];

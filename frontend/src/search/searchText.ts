@@ -17,7 +17,3 @@ export function searchText(text: string): string {
   while (end > 0 && !WHITE_SPACE.test(characters[end]) && !WHITE_SPACE.test(characters[end - 1])) end -= 1;
   return characters.slice(0, end > 0 ? end : MAX_SEARCH_CHARACTERS).join('');
 }
-
-/** How many verses a search found, as the results and the announcement of them say it. */
-export const verseCountText = (count: number) =>
-  count === 0 ? 'No verses found' : `${count} verse${count === 1 ? '' : 's'} found`;
