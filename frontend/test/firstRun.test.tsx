@@ -216,7 +216,15 @@ describe('FirstRunSetup', () => {
     progress({ status: 'error', message, percent: 0 });
     await advance(0);
     expect(error()).toBe(shown);
+    // The failure is told once, on the error line.
+    expect(document.querySelector('.first-run-card')!.textContent!.split(shown)).toHaveLength(2);
     expect(buttons()[0]).toEqual(['Try Again', false]);
+  });
+
+  it('names one download size, in the model row and the footnote alike', async () => {
+    await mount();
+    const sizes = document.querySelector('.first-run-card')!.textContent!.match(/~[\d.]+ GB/g);
+    expect(sizes).toEqual(['~4.1 GB', '~4.1 GB']);
   });
 
   it.each(['Skip for Now', 'Continue in Background'])('completes at once on "%s"', async (label) => {
@@ -266,7 +274,7 @@ describe('FirstRunSetup', () => {
   it('shows the footnote word for word', async () => {
     await mount();
     expect(document.querySelector('.first-run-footnote')!.textContent).toBe(
-      'Everything except AI works right now — reading, search, highlights, notes, hymns, and Read Aloud need no setup. The optional AI features (Scripture Assistant, My Journey, Verse Explain, Translation) run a local Mistral 7B engine — a one-time ~4.3 GB download that needs internet. You can skip and set it up anytime from the Scripture Assistant panel.',
+      'Everything except AI works right now — reading, search, highlights, notes, hymns, and Read Aloud need no setup. The optional AI features (Scripture Assistant, My Journey, Verse Explain, Translation) run a local Mistral 7B engine — a one-time ~4.1 GB download that needs internet. You can skip and set it up anytime from the Scripture Assistant panel.',
     );
     expect(document.querySelector('.first-run-subtitle')!.textContent).toBe(
       'A complete offline scripture study companion. Let’s get the AI features ready.',

@@ -59,7 +59,7 @@ describe('theme', () => {
 });
 
 describe('toasts', () => {
-  it('shows toasts together and removes each 3 s after it appeared', () => {
+  it('shows toasts together, newest first, and removes each 3 s after it appeared', () => {
     vi.useFakeTimers();
     render(<ToastContainer />);
     const shown = () => [...document.querySelectorAll('.toast')].map((toast) => `${toast.className}: ${toast.textContent}`);
@@ -72,18 +72,28 @@ describe('toasts', () => {
       showToast('Search failed', 'error');
       showToast('Copied');
     });
-    expect(shown()).toEqual(['toast toast-success: Saved', 'toast toast-error: Search failed', 'toast toast-info: Copied']);
+    expect(shown()).toEqual(['toast toast-info: Copied', 'toast toast-error: Search failed', 'toast toast-success: Saved']);
 
     act(() => {
       vi.advanceTimersByTime(2000);
     });
-    expect(shown()).toEqual(['toast toast-error: Search failed', 'toast toast-info: Copied']);
+    expect(shown()).toEqual(['toast toast-info: Copied', 'toast toast-error: Search failed']);
     act(() => {
       vi.advanceTimersByTime(1000);
     });
     // The polite live region stays, empty, for the next toast to be announced in.
     const region = document.querySelector('.toast-container')!;
     expect([region.getAttribute('role'), region.getAttribute('aria-live'), region.childElementCount]).toEqual(['status', 'polite', 0]);
+  });
+
+  it('removes a toast at once when it is dismissed, leaving the others', () => {
+    render(<ToastContainer />);
+    act(() => {
+      showToast('Highlight saved', 'success');
+      showToast('Note saved', 'success');
+    });
+    fireEvent.click(document.querySelectorAll<HTMLElement>('.toast-dismiss')[1]);
+    expect([...document.querySelectorAll('.toast')].map((toast) => toast.textContent)).toEqual(['Note saved']);
   });
 });
 

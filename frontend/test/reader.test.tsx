@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { HighlightRecord, NoteRecord, VerseRecord } from '../src/api/types';
 import { ToastContainer } from '../src/ui/toast';
 import { VerseDisplay, type VerseDisplayProps } from '../src/reader/VerseDisplay';
+import { whenNothingUnsaved } from '../src/ui/unsavedChanges';
 import { installBridge, type CommandHandler, type FakeBridge } from './fakeBridge';
 import { settle } from './settle';
 
@@ -40,6 +41,8 @@ const note = (id: number, verseId: number, text: string): NoteRecord => ({
 });
 
 let bridge: FakeBridge;
+/** A step away from the chapter, which the page takes only once nothing typed would be lost. */
+const leftChapter = vi.fn();
 
 async function mountReader(handlers: Record<string, CommandHandler> = {}, props: Partial<VerseDisplayProps> = {}) {
   bridge = installBridge({
@@ -78,7 +81,8 @@ const line = (id: number) => document.querySelector<HTMLElement>(`.verse-line[da
 const toolbar = () => document.querySelector('.verse-toolbar');
 const colorButton = (color: string) => document.querySelector<HTMLElement>(`.verse-toolbar .color-btn.${color}`)!;
 const currentColors = () => [...document.querySelectorAll('.verse-toolbar .color-btn.current')].map((b) => b.getAttribute('data-color'));
-const toasts = () => [...document.querySelectorAll('.toast')].map((toast) => toast.textContent);
+/** The toasts in the order they were shown (the page lists the newest first). */
+const toasts = () => [...document.querySelectorAll('.toast')].map((toast) => toast.textContent).reverse();
 const studyCalls = () =>
   bridge.calls.filter((call) => call.cmd.includes('highlight') && !call.cmd.startsWith('get')).map(({ cmd, args }) => ({ cmd, args }));
 const drawn = (id: number) => line(id).querySelector('.verse-text')!.innerHTML;
@@ -114,6 +118,7 @@ const selectInVerse = (id: number, start: number, end: number) => {
 afterEach(() => {
   cleanup();
   window.getSelection()?.removeAllRanges();
+  leftChapter.mockClear();
 });
 
 describe('verse lines', () => {
@@ -254,6 +259,81 @@ describe('notes', () => {
   });
 });
 
+describe('a changed note is never dropped unasked', () => {
+  const area = () => document.querySelector<HTMLTextAreaElement>('.note-editor-textarea');
+  const question = () => document.querySelector('.note-editor-confirm-text')?.textContent ?? null;
+  const escape = () => fireEvent.keyDown(area()!, { key: 'Escape' });
+
+  async function typeNote(notes: NoteRecord[] = []) {
+    await mountReader({ get_notes_for_chapter: () => notes });
+    fireEvent.click(line(102));
+    fireEvent.click(screen.getByTitle(notes.length > 0 ? 'Edit note' : 'Add note'));
+  }
+
+  // Each way of leaving the editor, and what has happened once the user discards.
+  it.each<[string, () => void, () => void]>([
+    ['Escape in the field', escape, () => expect(area()).toBeNull()],
+    [
+      "another verse's note",
+      () => {
+        if (!toolbar()) fireEvent.click(line(101));
+        fireEvent.click(screen.getByTitle('Add note'));
+      },
+      () => expect(document.querySelector('.note-editor')!.getAttribute('data-verse-id')).toBe('101'),
+    ],
+    [
+      'a step of the page away from the chapter',
+      () => whenNothingUnsaved(leftChapter),
+      () => expect(leftChapter).toHaveBeenCalledTimes(1),
+    ],
+  ])('%s asks "Discard changes?", keeps the text until the user discards', async (_, leave, leftBehind) => {
+    await typeNote();
+    fireEvent.input(area()!, { target: { value: 'A seed, if it be a true seed' } });
+    leave();
+    await settle();
+    expect([question(), area()?.value]).toEqual(['Discard changes?', 'A seed, if it be a true seed']);
+    expect(document.activeElement!.textContent).toBe('Keep Editing');
+    expect(leftChapter).not.toHaveBeenCalled();
+
+    // Keeping goes back to the text; Escape on the question keeps too.
+    fireEvent.click(screen.getByText('Keep Editing'));
+    expect([question(), document.activeElement]).toEqual([null, area()]);
+    leave();
+    await settle();
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect([question(), area()?.value]).toEqual([null, 'A seed, if it be a true seed']);
+
+    leave();
+    await settle();
+    fireEvent.click(screen.getByText('Discard'));
+    await settle();
+    leftBehind();
+    expect(bridge.argsOf('add_note')).toEqual([]);
+  });
+
+  it.each<[string, NoteRecord[], string | null]>([
+    ['an empty new note', [], ''],
+    ['a note left as it was', [note(7, 102, 'Faith grows')], null],
+    ['a note typed back to what it was', [note(7, 102, 'Faith grows')], 'Faith grows'],
+  ])('Escape closes %s at once', async (_, notes, typed) => {
+    await typeNote(notes);
+    if (typed !== null) {
+      fireEvent.input(area()!, { target: { value: `${typed} and more` } });
+      fireEvent.input(area()!, { target: { value: typed } });
+    }
+    escape();
+    expect([question(), area()]).toEqual([null, null]);
+  });
+
+  it('a click elsewhere in the chapter keeps the editor and its text', async () => {
+    await typeNote();
+    fireEvent.input(area()!, { target: { value: 'Nourish it' } });
+    fireEvent.click(line(101));
+    fireEvent.click(document.querySelector('.verse-header')!);
+    expect([question(), area()?.value]).toEqual([null, 'Nourish it']);
+  });
+});
+
 describe('copy', () => {
   it.each<[string, () => Promise<void>, string]>([
     ['copies the verse with a reference built from book, chapter and number', () => Promise.resolve(), 'Verse copied'],
@@ -387,7 +467,11 @@ describe('the toolbar by keyboard', () => {
     key(document.activeElement!, 'Escape');
     expect(toolbar()).toBeNull();
     expect(document.querySelector<HTMLTextAreaElement>('.note-editor-textarea')!.value).toBe('half a thought');
-    // In the editor, Escape is its Cancel.
+    // In the editor, Escape asks before it drops the changed text, and closes at once once nothing changed.
+    key(area, 'Escape');
+    expect(document.querySelector('.note-editor-confirm-text')!.textContent).toBe('Discard changes?');
+    fireEvent.input(area, { target: { value: '' } });
+    fireEvent.click(screen.getByText('Keep Editing'));
     key(area, 'Escape');
     expect(document.querySelector('.note-editor')).toBeNull();
     expect(bridge.argsOf('add_note')).toEqual([]);

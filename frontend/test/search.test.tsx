@@ -72,6 +72,16 @@ describe('SearchBar', () => {
     expect(dropdownItems()).toHaveLength(shown);
     expect(footer()).toBe(footerText);
     expect(handlers.onSearchResults).toHaveBeenCalledWith(results(count));
+    // The count is told in the polite region the search bar keeps.
+    expect(document.querySelector('.search-bar-container [role="status"][aria-live="polite"]')!.textContent).toBe(
+      count === 0 ? 'No verses found' : `${count} verses found`,
+    );
+  });
+
+  it.each(['search_lectaria', 'search_hymns'])('sends %s only whole words of a text past the allowance', async (command) => {
+    const text = `${'seed '.repeat(99)}faithfully grows`;
+    await searchFor(text, { [command]: () => [] }, command === 'search_hymns' ? 'HYMNS' : 'BOOK OF MORMON');
+    expect(bridge.argsOf(command)[0]).toMatchObject({ q: 'seed '.repeat(99) });
   });
 
   it('labels verse entries and cuts long texts, and a picked entry closes the drop-down', async () => {

@@ -92,7 +92,7 @@ test('the toolbar of a word at the right margin shifts left, stays by the word w
   assert.deepEqual(await texts(driver, '.verse-line[data-verse-number="21"] .verse-highlighted-lavender'), [word]);
 });
 
-test('Escape closes the toolbar and the note editor, whose text is then dropped', async (t) => {
+test('Escape closes the toolbar, and the note editor once the user agrees to drop its text', async (t) => {
   const { driver } = await startProgram(t);
   await openAlma32(driver);
   await (await verseLine(driver, 2)).click();
@@ -105,6 +105,7 @@ test('Escape closes the toolbar and the note editor, whose text is then dropped'
   const area = await find(driver, '.note-editor-textarea');
   await area.sendKeys('a passing thought');
   await area.sendKeys(Key.ESCAPE);
+  await (await find(driver, '.note-editor-discard')).click();
   await waitFor(driver, 'the editor to close', "return document.querySelector('.note-editor') === null");
   await (await verseLine(driver, 2)).click();
   await (await find(driver, '.verse-toolbar [title="Add note"]')).click();

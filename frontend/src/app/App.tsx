@@ -24,7 +24,7 @@ export function App() {
   const navigation = useNavigation();
   const { nav } = navigation;
   const { tabOrder, reorderTabs } = useTabOrder();
-  const { assistantOpen, toggleAssistant, closeAssistant } = useAssistantPanel();
+  const { assistantOpen, assistantToggleRef, toggleAssistant, closeAssistant } = useAssistantPanel();
   const introductions = useIntroductions();
   const ttsBanner = useTtsBanner();
   useRecoveryNotice();
@@ -40,6 +40,7 @@ export function App() {
         screen={nav.screen}
         onToggleFullScreen={navigation.toggleFullScreen}
         assistantOpen={assistantOpen}
+        assistantToggleRef={assistantToggleRef}
         onToggleAssistant={toggleAssistant}
         onOpenTutorial={introductions.openTutorial}
       />
@@ -57,11 +58,13 @@ export function App() {
           title="My Journey"
           onClick={() => navigation.openFullScreen('journey')}
         >
-          <OpenBookIcon size={16} /> My Journey
+          <OpenBookIcon size={16} />
+          <span class="journey-btn-label">My Journey</span>
         </button>
       </div>
       {ttsBanner && <TtsGlobalBanner banner={ttsBanner} />}
-      <div class="app-body">
+      {/* The screen shown decides what a narrow window keeps of the sidebar (responsive.css). */}
+      <div class="app-body" data-screen={nav.screen.name}>
         {!isFullScreen(nav.screen) && <Sidebar nav={nav} actions={navigation} />}
         <main class="app-content" ref={navigation.contentRef}>
           <MainArea

@@ -1,4 +1,4 @@
-import type { ComponentChildren } from 'preact';
+import type { ComponentChildren, RefObject } from 'preact';
 import { type TabKey, VolumeNav } from '../browse';
 import { BookmarkIcon, BrainIcon, GearIcon, MoonIcon, OpenBookIcon, SunIcon } from '../icons/icons';
 import type { FullScreenName, Screen } from './navigation';
@@ -7,13 +7,14 @@ interface HeaderToggleProps {
   title: string;
   open: boolean;
   onClick: () => void;
+  buttonRef?: RefObject<HTMLButtonElement | null>;
   children: ComponentChildren;
 }
 
 /** A header button that opens and closes a view or panel, and says which it is now. */
-function HeaderToggle({ title, open, onClick, children }: HeaderToggleProps) {
+function HeaderToggle({ title, open, onClick, buttonRef, children }: HeaderToggleProps) {
   return (
-    <button type="button" class="header-btn" title={title} aria-pressed={open} onClick={onClick}>
+    <button ref={buttonRef} type="button" class="header-btn" title={title} aria-pressed={open} onClick={onClick}>
       {children}
     </button>
   );
@@ -30,6 +31,8 @@ interface AppHeaderProps {
   screen: Screen;
   onToggleFullScreen: (name: FullScreenName) => void;
   assistantOpen: boolean;
+  /** The assistant's toggle, where the keyboard returns when the panel closes. */
+  assistantToggleRef: RefObject<HTMLButtonElement | null>;
   onToggleAssistant: () => void;
   onOpenTutorial: () => void;
 }
@@ -58,7 +61,12 @@ export function AppHeader(props: AppHeaderProps) {
         <HeaderToggle title="My Study" open={screen.name === 'study'} onClick={() => onToggleFullScreen('study')}>
           <BookmarkIcon size={18} />
         </HeaderToggle>
-        <HeaderToggle title="AI Assistant" open={props.assistantOpen} onClick={props.onToggleAssistant}>
+        <HeaderToggle
+          title="AI Assistant"
+          open={props.assistantOpen}
+          onClick={props.onToggleAssistant}
+          buttonRef={props.assistantToggleRef}
+        >
           <BrainIcon size={18} />
         </HeaderToggle>
         <button type="button" class="header-btn" title="Tutorial" onClick={props.onOpenTutorial}>

@@ -13,6 +13,7 @@ import {
   type TabKey,
   type VolumeTabKey,
 } from '../browse';
+import { whenNothingUnsaved } from '../ui/unsavedChanges';
 import { initialNavigation, navigationReducer, type FullScreenName, type NavigationAction } from './navigation';
 
 const CHAPTER_LOAD_FAILED = 'Unable to load chapter. The backend may not be running.';
@@ -31,6 +32,12 @@ interface ChapterRequest {
   byReference: boolean;
   verse?: number | null;
 }
+
+/** A handler that leaves what is shown, run once nothing typed would be lost by it. */
+const leaving =
+  <A extends unknown[]>(handler: (...args: A) => void) =>
+  (...args: A) =>
+    whenNothingUnsaved(() => handler(...args));
 
 /**
  * Where the page is, and every handler through which the views navigate.
@@ -132,11 +139,11 @@ export function useNavigation() {
     /** The main area, scrolled to the top when a chapter opens from the library. */
     contentRef,
 
-    changeTab(tab: TabKey) {
+    changeTab: leaving((tab: TabKey) => {
       if (tab !== nav.tab) loadTab(tab);
-    },
+    }),
 
-    pickBook(entry: SidebarEntry) {
+    pickBook: leaving((entry: SidebarEntry) => {
       const numbered = chapterOfNumberedEntry(entry.title);
       const showChapters = !numbered && (entry.num_chapters ?? 0) > 1;
       navigate({ type: 'bookPicked', book: entry, showChapters });
@@ -145,69 +152,70 @@ export function useNavigation() {
       } else if (!showChapters) {
         void openChapter({ title: entry.title, chapter: 1, book: entry, byReference: false });
       }
-    },
+    }),
 
-    pickHymnalEntry(entry: SidebarEntry) {
+    pickHymnalEntry: leaving((entry: SidebarEntry) => {
       const row = nav.hymnList.find((hymn) => hymn.hymn_number === entry.id);
       if (row) void openHymn(row.hymn_number);
       else navigate({ type: 'loadFailed', text: HYMN_NOT_LOADED });
-    },
+    }),
 
-    pickChapter(chapter: number) {
+    pickChapter: leaving((chapter: number) => {
       if (!nav.book) return;
       dispatch({ type: 'chapterPicked', chapter });
       void openChapter({ title: nav.book.title, chapter, book: nav.book, byReference: false });
-    },
+    }),
 
-    nextBook() {
+    nextBook: leaving(() => {
       const index = bookIndex();
       if (index < 0 || index === nav.books.length - 1) return;
       const next = nav.books[index + 1];
       dispatch({ type: 'neighbourPicked', book: next });
       void openChapter({ title: next.title, chapter: 1, book: next, byReference: false });
-    },
+    }),
 
-    prevBook() {
+    prevBook: leaving(() => {
       const index = bookIndex();
       if (index <= 0) return;
       const previous = nav.books[index - 1];
       dispatch({ type: 'neighbourPicked', book: previous });
       const lastChapter = previous.num_chapters ?? 1;
       void openChapter({ title: previous.title, chapter: lastChapter, book: previous, byReference: false });
-    },
+    }),
 
-    backToBooks: () => navigate({ type: 'backToBooks' }),
-    backToChapters: () => navigate({ type: 'backToChapters' }),
+    backToBooks: leaving(() => navigate({ type: 'backToBooks' })),
+    backToChapters: leaving(() => navigate({ type: 'backToChapters' })),
 
-    navigateToReference(title: string, chapter: number, verse?: number | null) {
+    navigateToReference: leaving((title: string, chapter: number, verse?: number | null) => {
       void navigateToReference(title, chapter, verse);
-    },
+    }),
 
+    // Scrolling stays in the chapter: nothing typed is dropped.
     verseScrolled: () => dispatch({ type: 'verseScrolled' }),
 
-    selectVerseResult(verse: VerseRecord) {
+    selectVerseResult: leaving((verse: VerseRecord) => {
       if (verse.book_title && verse.chapter_number) {
         void navigateToReference(verse.book_title, verse.chapter_number, verse.verse_number);
       } else {
         navigate({ type: 'verseResultShown', verse });
       }
-    },
+    }),
 
-    showSearchResults(results: VerseRecord[]) {
+    showSearchResults: leaving((results: VerseRecord[]) => {
       navigate({ type: 'searchResultsShown', results });
-    },
+    }),
 
-    openHymn(hymnNumber: number) {
+    openHymn: leaving((hymnNumber: number) => {
       void openHymn(hymnNumber);
-    },
+    }),
 
-    hymnBack: () => navigate({ type: 'hymnClosed' }),
+    hymnBack: leaving(() => navigate({ type: 'hymnClosed' })),
 
     /** The header's buttons of full views: a second press returns to the books. */
-    toggleFullScreen: (name: FullScreenName) => navigate({ type: 'fullScreenToggled', name }),
+    toggleFullScreen: leaving((name: FullScreenName) => navigate({ type: 'fullScreenToggled', name })),
     /** The "My Journey" button opens its view; pressing it again keeps it open. */
-    openFullScreen: (name: FullScreenName) => navigate({ type: 'fullScreenOpened', name }),
-    closeFullScreen: () => navigate({ type: 'fullScreenClosed' }),
+    openFullScreen: leaving((name: FullScreenName) => navigate({ type: 'fullScreenOpened', name })),
+    closeFullScreen: leaving(() => navigate({ type: 'fullScreenClosed' })),
   };
 }
 

@@ -46,7 +46,15 @@ export function AiPanel({ bookTitle, chapterNumber, onClose }: Props) {
   }, [calls]);
 
   return (
-    <aside class="ai-panel" ref={panel} tabIndex={-1} aria-label="Scripture Assistant">
+    <aside
+      class="ai-panel"
+      ref={panel}
+      tabIndex={-1}
+      aria-label="Scripture Assistant"
+      onKeyDown={(event) => {
+        if (event.key === 'Escape') onClose();
+      }}
+    >
       <div class="ai-panel-header ornamental-card">
         <div class="ai-panel-title">
           <BrainIcon size={20} />
@@ -113,7 +121,8 @@ function AiChat({ bookTitle, chapterNumber }: Omit<Props, 'onClose'>) {
 
   return (
     <div class="ai-chat">
-      <div class="ai-messages">
+      {/* A log: each question, "Thinking", and each reply is read out as it comes. */}
+      <div class="ai-messages" role="log" aria-live="polite">
         {messages.length === 0 && (
           <div class="ai-welcome">
             <BrainIcon size={32} />

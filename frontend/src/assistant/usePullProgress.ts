@@ -13,15 +13,16 @@ const number = (value: unknown) => (typeof value === 'number' && Number.isFinite
 
 /**
  * Follows the model download, whoever started it: a percent above 0 and a
- * non-empty message are shown, and the two final events end it.
+ * non-empty message are shown, and the two final events end it. A failure's
+ * message goes to the error line only, so it is not shown twice.
  */
 export function usePullProgress(view: ProgressView) {
   useEvent('ollama-pull-progress', (payload) => {
     const percent = number(payload.percent);
     const message = textOf(payload.message);
     if (percent > 0) view.setPercent(percent);
-    if (message) view.setStatusText(message);
     const status = textOf(payload.status);
+    if (message && status !== 'error') view.setStatusText(message);
     if (status === 'success') {
       view.setPercent(100);
       view.setStatusText(MODEL_READY);

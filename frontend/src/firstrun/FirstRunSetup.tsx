@@ -1,4 +1,4 @@
-import { useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { BrainIcon, OpenBookIcon } from '../icons/icons';
 import { MODEL_NAME, MODEL_SIZE } from '../assistant';
 import { useDialogFocus } from '../ui/useDialogFocus';
@@ -32,6 +32,16 @@ export function FirstRunSetup({ onComplete }: Props) {
   const { phase, rows, statusText, percent, error, runSetup } = useFirstRunSetup();
   const card = useRef<HTMLDivElement>(null);
   useDialogFocus(card);
+
+  // A step swaps or switches off the pressed button ("Working…"): the
+  // keyboard moves on to the first button that can be pressed now instead
+  // of falling to the page's body. Checked after every render, since a step
+  // can disable and enable a button again before effects of one phase run.
+  useLayoutEffect(() => {
+    const focused = document.activeElement;
+    const lost = !focused || focused === document.body || (focused instanceof HTMLButtonElement && focused.disabled);
+    if (lost) card.current?.querySelector<HTMLButtonElement>('.first-run-actions button:not(:disabled)')?.focus();
+  });
 
   return (
     <div class="first-run-overlay">
@@ -73,8 +83,8 @@ export function FirstRunSetup({ onComplete }: Props) {
         <p class="first-run-footnote">
           <strong>Everything except AI works right now</strong> — reading, search, highlights, notes, hymns, and Read
           Aloud need no setup. The optional AI features (Scripture Assistant, My Journey, Verse Explain, Translation) run a
-          local Mistral 7B engine — a <strong>one-time ~4.3 GB download that needs internet</strong>. You can skip and set
-          it up anytime from the Scripture Assistant panel.
+          local Mistral 7B engine — a <strong>one-time {MODEL_SIZE} download that needs internet</strong>. You can skip and
+          set it up anytime from the Scripture Assistant panel.
         </p>
       </div>
     </div>

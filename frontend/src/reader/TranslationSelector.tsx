@@ -24,7 +24,10 @@ export function TranslationSelector({ language, translating, onChoose }: Props) 
           </option>
         ))}
       </ChoiceSelect>
-      {translating && <span class="translate-loading">Translating...</span>}
+      {/* A live region that stays in place, so a screen reader hears the translation start. */}
+      <span role="status" aria-live="polite">
+        {translating && <span class="translate-loading">Translating...</span>}
+      </span>
     </div>
   );
 }

@@ -4,6 +4,7 @@ import { useEvent } from '../api/events';
 import { OrnamentalDivider } from '../icons/icons';
 import { ReadAloud } from '../readaloud';
 import { RelatedContent } from '../talks';
+import { whenNothingUnsaved } from '../ui/unsavedChanges';
 import { ChapterBar } from './ChapterBar';
 import { NoteEditor } from './NoteEditor';
 import { TranslationSelector } from './TranslationSelector';
@@ -56,9 +57,9 @@ function ChapterReader(props: VerseDisplayProps) {
   });
 
   // Escape closes the reader's tools one at a time, the toolbar first: in the
-  // note editor it is the editor's Cancel, elsewhere in the reader (or with
-  // the focus nowhere) it closes the toolbar, else the editor. Fields of other
-  // views keep their own Escape. Listening for the reader's whole life, the
+  // note editor it closes the editor (asking first when the note was changed),
+  // elsewhere in the reader (or with the focus nowhere) it closes the toolbar,
+  // else the editor. Fields of other views keep their own Escape. Listening for the reader's whole life, the
   // key works from the moment a tool shows.
   const current = useRef(tools);
   current.current = tools;
@@ -71,7 +72,7 @@ function ChapterReader(props: VerseDisplayProps) {
       if (open.activeVerse !== null && !(target instanceof Element && target.closest('.note-editor'))) {
         open.closeToolbar();
       } else {
-        open.closeEditor();
+        whenNothingUnsaved(open.closeEditor);
       }
     };
     document.addEventListener('keydown', onKey);

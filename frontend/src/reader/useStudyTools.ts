@@ -3,6 +3,7 @@ import { CommandClient } from '../api/commands';
 import { useCommandCalls } from '../api/useCommandCalls';
 import type { VerseRecord } from '../api/types';
 import { showToast } from '../ui/toast';
+import { whenNothingUnsaved } from '../ui/unsavedChanges';
 import { pickedHighlight, replacedHighlight, withHighlight, withoutHighlight } from './highlightRules';
 import * as text from './messages';
 import { clearDocumentSelection, readVerseSelection } from './selection';
@@ -90,12 +91,14 @@ export function useStudyTools({ verses, bookTitle, chapterNumber, highlights, se
     showToast(text.HIGHLIGHT_REMOVED, 'info');
   };
 
-  const toggleNote = (verseId: number) => {
-    setEditorVerse((open) => (open === verseId ? null : verseId));
-    setActiveVerse(null);
-    setSelection(null);
-    setSelectionBox(null);
-  };
+  // Opening another verse's note, or closing this one, drops what its editor holds.
+  const toggleNote = (verseId: number) =>
+    whenNothingUnsaved(() => {
+      setEditorVerse((open) => (open === verseId ? null : verseId));
+      setActiveVerse(null);
+      setSelection(null);
+      setSelectionBox(null);
+    });
 
   /** Saves a note; the editor closes only on success, so a failed save loses no typed text. */
   const saveNote = async (verseId: number, noteText: string, noteId: number | null) => {

@@ -5,6 +5,8 @@ import { showToast } from '../ui/toast';
 import { HYMNS_TAB } from '../browse';
 import { SearchIcon } from '../icons/icons';
 import { SearchDropdown } from './SearchDropdown';
+import { searchText } from './searchText';
+import { verseCountText } from './verseCount';
 
 interface Props {
   activeTab: string;
@@ -28,6 +30,8 @@ export function SearchBar({ activeTab, onVerseSelect, onHymnSelect, onSearchResu
   const [hymnResults, setHymnResults] = useState<HymnRecord[]>([]);
   const [open, setOpen] = useState(false);
   const [searching, setSearching] = useState(false);
+  /** What a screen reader is told once a verse search has answered. */
+  const [announced, setAnnounced] = useState('');
   const input = useRef<HTMLInputElement>(null);
   const dropdown = useRef<HTMLDivElement>(null);
 
@@ -45,11 +49,12 @@ export function SearchBar({ activeTab, onVerseSelect, onHymnSelect, onSearchResu
     const query = text.trim();
     if (query === '' || searching) return;
     setSearching(true);
+    setAnnounced('');
     setVerseResults([]);
     setHymnResults([]);
     try {
       if (activeTab === HYMNS_TAB) {
-        const hymns = await CommandClient.searchHymns(query);
+        const hymns = await CommandClient.searchHymns(searchText(query));
         setHymnResults(hymns);
         setOpen(hymns.length > 0);
         return;
@@ -61,8 +66,9 @@ export function SearchBar({ activeTab, onVerseSelect, onHymnSelect, onSearchResu
         setText('');
         return;
       }
-      const verses = await CommandClient.searchLectaria(query, undefined, VERSE_SEARCH_LIMIT);
+      const verses = await CommandClient.searchLectaria(searchText(query), undefined, VERSE_SEARCH_LIMIT);
       setVerseResults(verses);
+      setAnnounced(verseCountText(verses.length));
       setOpen(verses.length > 0);
       onSearchResults(verses);
     } catch (error) {
@@ -80,6 +86,10 @@ export function SearchBar({ activeTab, onVerseSelect, onHymnSelect, onSearchResu
 
   return (
     <div class="search-bar-container">
+      {/* In place from the start, so each new count is announced. */}
+      <p class="visually-hidden" role="status" aria-live="polite">
+        {announced}
+      </p>
       <div class="search-bar">
         <SearchIcon size={18} className="search-bar-icon" />
         <input

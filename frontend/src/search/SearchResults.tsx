@@ -1,5 +1,6 @@
 import type { VerseRecord } from '../api/types';
 import { verseLabel } from '../shared/labels';
+import { verseCountText } from './verseCount';
 
 interface Props {
   verses: VerseRecord[];
@@ -12,9 +13,7 @@ export function SearchResults({ verses, onOpen }: Props) {
   return (
     <div class="content-area">
       <h2 class="verse-header">Search Results</h2>
-      <p class="search-result-count">
-        {verses.length === 0 ? 'No verses found' : `${verses.length} verse${verses.length === 1 ? '' : 's'} found`}
-      </p>
+      <p class="search-result-count">{verseCountText(verses.length)}</p>
       <div class="search-results-list">
         {verses.map((verse, index) => (
           <button
