@@ -32,6 +32,9 @@ struct ShellState {
 
 namespace {
 
+// GNOME's smallest adaptive width, the narrowest at which the page keeps every control on screen.
+constexpr int kNarrowestWindowWidth = 360;
+
 void forget_listeners_of_old_page(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {
     if (load_event == WEBKIT_LOAD_COMMITTED) {
         static_cast<ShellState*>(data)->events->forget_all();
@@ -65,6 +68,7 @@ void start(GApplication*, gpointer data) {
     gtk_widget_set_name(state.window, state.config.window_label.c_str());
     gtk_window_set_title(GTK_WINDOW(state.window), state.config.window_title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(state.window), state.config.window_width, state.config.window_height);
+    gtk_widget_set_size_request(state.window, kNarrowestWindowWidth, -1);
     gtk_container_add(GTK_CONTAINER(state.window), GTK_WIDGET(view));
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), state.window);
     g_signal_connect(state.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer owner) {

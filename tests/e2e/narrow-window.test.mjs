@@ -130,9 +130,11 @@ test('a toast covers no verse, and stands above the player bar', async (t) => {
   });
 });
 
-test('at the narrowest width the full views, the hymnal and the assistant scroll only up and down', async (t) => {
+test('the window takes no width below the narrowest, where the full views, the hymnal and the assistant scroll only up and down', async (t) => {
   const { driver } = await startProgram(t);
-  await setWidth(driver, NARROWEST);
+  await driver.manage().window().setRect({ width: NARROWEST - 60, height: 800 });
+  await waitFor(driver, 'the window resized', 'return innerWidth < 1200');
+  assert.deepEqual([await driver.executeScript('return innerWidth'), (await driver.manage().window().getRect()).width], [NARROWEST, NARROWEST]);
   const seen = {};
   const views = [
     ['My Study', '.header-btn[title="My Study"]', '.study-tab'],
