@@ -7,8 +7,35 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-for preset in plain asan tsan; do
-  cmake --preset "$preset"
-  cmake --build --preset "$preset" --parallel "$(nproc)"
-  ctest --preset "$preset" --parallel "$(nproc)"
-done
+
+jobs=$(nproc)
+builder=
+build_log=$(mktemp)
+trap 'if [ -n "$builder" ]; then kill -- "-$builder" 2>/dev/null || true; fi; rm -f "$build_log"' EXIT
+
+# The next build starts while the tests of the one before run, at the lowest
+# priority: it takes only the processor time those tests leave idle. It runs
+# in a process group of its own, which the trap ends if the script stops early.
+start_build() {
+  set -m
+  { cmake --preset "$1" && nice -n 19 cmake --build --preset "$1" --parallel "$jobs"; } >"$build_log" 2>&1 &
+  builder=$!
+  set +m
+}
+finish_build() {
+  local status=0
+  wait "$builder" || status=$?
+  builder=
+  cat "$build_log"
+  return "$status"
+}
+
+cmake --preset plain
+cmake --build --preset plain --parallel "$jobs"
+start_build asan
+ctest --preset plain --parallel "$jobs"
+finish_build
+start_build tsan
+ctest --preset asan --parallel "$jobs"
+finish_build
+ctest --preset tsan --parallel "$jobs"
