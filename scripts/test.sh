@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then runs every test in three builds: a test build
 # for the page's tests, the end-to-end suite, the fuzzer and the build checks;
-# the C++ suites under AddressSanitizer and UndefinedBehaviorSanitizer; and
-# core_tests under ThreadSanitizer. The C++ suites run only in the checked
+# core_tests under ThreadSanitizer; and the C++ suites under AddressSanitizer
+# and UndefinedBehaviorSanitizer. The C++ suites run only in the checked
 # builds, and those build only what the suites need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,7 @@ trap 'if [ -n "$builder" ]; then kill -- "-$builder" 2>/dev/null || true; fi; rm
 # in a process group of its own, which the trap ends if the script stops early.
 start_build() {
   set -m
-  { cmake --preset "$1" && nice -n 19 cmake --build --preset "$1" --parallel "$jobs"; } >"$build_log" 2>&1 &
+  { cmake --preset "$1" && nice -n 19 cmake --build --preset "$1" --parallel "$jobs"; } </dev/null >"$build_log" 2>&1 &
   builder=$!
   set +m
 }
@@ -30,12 +30,14 @@ finish_build() {
   return "$status"
 }
 
+# The ThreadSanitizer run leaves the most idle (its tests wait on children
+# that start slowly under the checker), so the largest build goes beside it.
 cmake --preset plain
 cmake --build --preset plain --parallel "$jobs"
-start_build asan
+start_build tsan
 ctest --preset plain --parallel "$jobs"
 finish_build
-start_build tsan
-ctest --preset asan --parallel "$jobs"
-finish_build
+start_build asan
 ctest --preset tsan --parallel "$jobs"
+finish_build
+ctest --preset asan --parallel "$jobs"
