@@ -471,6 +471,15 @@ describe('App: study data recovered at start', () => {
     expect(document.querySelector('.toast b')).toBeNull();
   });
 
+  it('counts the entries left out for holding values the program cannot read', async () => {
+    const notice = { kept_as: '/data/lectaria.db.damaged-1', highlights: 1, notes: 0, reading_progress: 0, dropped: 4 };
+    await startApp({ take_recovery_notice: () => notice });
+    expect(toasts()).toEqual([
+      'toast toast-error: Your study data was damaged. Recovered 1 highlight, 0 notes and 0 reading-progress entries. ' +
+        '4 unreadable entries were left out. The damaged file was kept as /data/lectaria.db.damaged-1',
+    ]);
+  });
+
   it('shows nothing when the program has nothing to tell or does not know the command', async () => {
     await startApp({ take_recovery_notice: () => null });
     expect(toasts()).toEqual([]);

@@ -1,5 +1,6 @@
 #include "db/damaged_working_copy.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "db/damaged_files.h"
@@ -41,15 +42,9 @@ Result<SalvagedRows> salvage_in_transaction(Connection& connection, const fs::pa
 // that either reads is kept, by id. The log's rows come first, as the newer
 // where the log is the file's own; a highlight or note the file alone holds in
 // another version stays beside it under a new id.
-struct FromDamagedCopy {
-    SalvagedRows salvaged;
-    std::int64_t dropped = 0;
-};
-
-Result<FromDamagedCopy> salvage_damaged_copy(Connection& connection, const fs::path& kept, const fs::path& folder) {
-    FromDamagedCopy from;
+Result<SalvagedRows> salvage_damaged_copy(Connection& connection, const fs::path& kept, const fs::path& folder) {
+    SalvagedRows from{0, false};
     if (file_facts(kept).kind != FileKind::Regular) {
-        from.salvaged.complete = false;
         return from;
     }
     std::vector<SalvagedRows> views;
@@ -59,14 +54,10 @@ Result<FromDamagedCopy> salvage_damaged_copy(Connection& connection, const fs::p
             views.push_back(TRY(salvage_in_transaction(connection, alone->path(), SameIdOtherValues::KeepUnderNewId)));
         }
     }
-    from.salvaged.complete = false;
     for (const auto& view : views) {
-        from.salvaged.rows += view.rows;
-        from.salvaged.complete = from.salvaged.complete || view.complete;
-    }
-    // Both views read the same rows: the wrong ones counted once.
-    from.dropped = views.front().dropped;
-    for (const auto& view : views) {
+        from.rows += view.rows;
+        from.complete = from.complete || view.complete;
+        // Both views read mostly the same rows: the wrong ones counted once.
         from.dropped = std::max(from.dropped, view.dropped);
     }
     return from;
@@ -78,7 +69,7 @@ Result<std::optional<fs::path>> restore_from_best_source(Connection& connection,
                                                          const WorkingFiles& files, StudyDataRecovery& recovery) {
     const auto damaged = TRY(salvage_damaged_copy(connection, kept, files.folder));
     recovery.dropped = damaged.dropped;
-    if (damaged.salvaged.rows > 0 || damaged.salvaged.complete) {
+    if (damaged.rows > 0 || damaged.complete) {
         return std::optional<fs::path>(kept);
     }
     for (const auto& source : {files.userdata, files.backup}) {

@@ -275,6 +275,27 @@ TEST_F(DamagedCopyTest, TheNewestThreeDamagedCopiesAreKept) {
     }
 }
 
+// An old kept copy that holds a row the working copy lacks outlives any number
+// of later damaged starts; one that holds nothing more goes.
+TEST_F(DamagedCopyTest, AKeptCopyThatHoldsAMissingRowIsNeverPruned) {
+    start_with_study_data();
+    const fs::path holding = data() / "lectaria.db.damaged-20000101-000000";
+    const fs::path empty = data() / "lectaria.db.damaged-20000101-000001";
+    fs::copy_file(working(), holding);
+    {
+        auto connection = open_or_fail(holding);
+        exec_or_fail(connection, "INSERT INTO notes (verse_id, text) VALUES (1, 'only in the old copy')");
+    }
+    write_file(empty, random_bytes(3000));
+    for (std::size_t size : {2000, 3000, 4000, 5000}) {
+        junk(*this, size);
+        open();
+    }
+    EXPECT_TRUE(fs::exists(holding));
+    EXPECT_FALSE(fs::exists(empty));
+    EXPECT_EQ(damaged_copies().size(), 4u);
+}
+
 TEST_F(DamagedCopyTest, DamagedBackupMetByARefreshIsKeptAside) {
     const auto [in_backup, before] = start_with_study_data();
     write_file(backup(), random_bytes(6000));

@@ -32,6 +32,7 @@ using testing::read_file;
 using testing::user_rows;
 
 constexpr std::chrono::seconds kStartBound{20};
+constexpr int kOtherUser = 65534;
 
 class HostileDataFolder : public ::testing::Test {
 public:
@@ -45,13 +46,32 @@ public:
     // The working copy of the first start, before any study data.
     fs::path earlier() const { return folder / "earlier" / "lectaria.db"; }
 
-    testing::IpcToolRun start(const std::string& requests) {
+    testing::IpcToolRun start(const std::string& requests, std::optional<int> as_user = std::nullopt) {
         return testing::run_ipc_tool(
             {{{"XDG_DATA_HOME", (folder / "xdg").string()}, {"LECTARIA_RESOURCE_DIR", (folder / "res").string()}},
              requests,
              std::nullopt,
-             kStartBound},
+             kStartBound,
+             as_user},
             folder / "stderr.txt");
+    }
+
+    // Permission bits deny root nothing: as root, the data folder goes to
+    // another user, who then starts the program.
+    std::optional<int> user_whom_permission_bits_bind() {
+        if (::geteuid() != 0) {
+            return std::nullopt;
+        }
+        for (const fs::path& path : {folder.path(), folder / "xdg", folder / "res", folder / "res" / "data"}) {
+            fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+        }
+        EXPECT_EQ(::lchown((folder / "xdg").c_str(), kOtherUser, kOtherUser), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(folder / "xdg")) {
+            EXPECT_EQ(::lchown(entry.path().c_str(), kOtherUser, kOtherUser), 0) << entry.path();
+        }
+        EXPECT_EQ(::lchown((folder / "stderr.txt").c_str(), kOtherUser, kOtherUser), 0);
+        return kOtherUser;
     }
 
     // Study data in the working copy, a refresh so that ".backup" holds it too,
@@ -190,10 +210,8 @@ class EveryHostileState : public HostileDataFolder, public ::testing::WithParamI
 
 TEST_P(EveryHostileState, TheStartEndsWithEveryReadableRowOrTheBytesKeptAndTheUserTold) {
     const HostileState& state = GetParam();
-    if (state.needs_permission_bits && ::geteuid() == 0) {
-        GTEST_SKIP() << "permission bits deny root nothing";
-    }
     const json before = start_with_study_data();
+    const auto as_user = state.needs_permission_bits ? user_whom_permission_bits_bind() : std::nullopt;
     state.make(*this);
     const bool readable_file =
         fs::is_regular_file(fs::symlink_status(working())) && ::access(working().c_str(), R_OK) == 0;
@@ -203,7 +221,8 @@ TEST_P(EveryHostileState, TheStartEndsWithEveryReadableRowOrTheBytesKeptAndTheUs
         "{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n"
         "{\"cmd\": \"get_all_highlights\", \"args\": {}}\n"
         "{\"cmd\": \"get_reading_progress\", \"args\": {}}\n"
-        "{\"cmd\": \"get_setting\", \"args\": {\"key\": \"theme\"}}\n");
+        "{\"cmd\": \"get_setting\", \"args\": {\"key\": \"theme\"}}\n",
+        as_user);
     ASSERT_TRUE(run.status.success()) << run.stderr_text;
     ASSERT_EQ(run.answers.size(), 4u) << run.stderr_text;
     for (const auto& answer : run.answers) {
@@ -234,7 +253,7 @@ TEST_P(EveryHostileState, TheStartEndsWithEveryReadableRowOrTheBytesKeptAndTheUs
         })) << run.stderr_text;
     }
 
-    const auto next = start("{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n");
+    const auto next = start("{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n", as_user);
     ASSERT_TRUE(next.status.success()) << next.stderr_text;
     const std::vector<json> nothing_to_tell = {json{{"ok", nullptr}}};
     EXPECT_EQ(next.answers, nothing_to_tell);

@@ -10,7 +10,13 @@ namespace lectaria::testing {
 
 IpcToolRun run_ipc_tool(const IpcToolOptions& options, const std::filesystem::path& stderr_file) {
     IpcToolRun run;
-    auto child = Process::start({.argv = {"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, stderr_file.string()},
+    std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, stderr_file.string()};
+    if (options.as_user) {
+        const std::string id = std::to_string(*options.as_user);
+        argv = {"sh", "-c", "exec setpriv --reuid=\"$2\" --regid=\"$2\" --clear-groups \"$0\" 2>\"$1\"",
+                LECTARIA_IPC_TOOL, stderr_file.string(), id};
+    }
+    auto child = Process::start({.argv = argv,
                                  .environment = options.environment,
                                  .pipe_stdin = true,
                                  .time_limit = options.time_limit});

@@ -28,6 +28,8 @@ struct IpcToolOptions {
     std::optional<std::chrono::microseconds> kill_after;
     // Past it the tool is killed: a start that hangs ends the test, as a failure.
     std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
+    // Runs the tool as this user (setpriv, as root), for what permission bits deny.
+    std::optional<int> as_user = std::nullopt;
 };
 
 // Runs the tool; its stderr goes to `stderr_file`.

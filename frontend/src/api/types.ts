@@ -169,6 +169,8 @@ export interface RecoveryNotice {
   highlights: number;
   notes: number;
   reading_progress: number;
+  /** Rows left out for holding values the program cannot read; kept in the damaged file. */
+  dropped?: number;
 }
 
 export interface StatusAnswer {

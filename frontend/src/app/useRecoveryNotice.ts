@@ -13,6 +13,9 @@ export function recoveryNoticeText(notice: RecoveryNotice): string {
     'Your study data was damaged. Recovered ' +
     `${counted(notice.highlights, 'highlight', 'highlights')}, ${counted(notice.notes, 'note', 'notes')} and ` +
     `${counted(notice.reading_progress, 'reading-progress entry', 'reading-progress entries')}. ` +
+    (notice.dropped
+      ? `${counted(notice.dropped, 'unreadable entry was', 'unreadable entries were')} left out. `
+      : '') +
     `The damaged file was kept as ${notice.kept_as}`
   );
 }
