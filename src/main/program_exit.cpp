@@ -1,5 +1,6 @@
 #include "main/program_exit.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/diagnostics.h"
@@ -20,9 +21,13 @@ void end_children_and_read_aloud(const StateRegistry& states) {
 }
 
 void end_program(CommandLanes& lanes, const StateRegistry& states) {
+    const auto started = std::chrono::steady_clock::now();
     lanes.close();
     end_children_and_read_aloud(states);
-    if (!lanes.stop_within(400ms)) {
+    // The lanes get what is left of the second, their children gone by now.
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    if (!lanes.stop_within(std::max(100ms, 900ms - spent))) {
         write_diagnostic("[main] A command was still running as the program ended");
     }
 }

@@ -31,8 +31,9 @@ void on_exit_stop_tts(const StateRegistry& states) {
     if (const auto tts = states.find<TtsState>()) {
         tts->end_for_exit();
     }
-    // The whole end has a second: a pkill that hangs gets a small part of it.
-    end_stray_players(StrayPlayerOutput::Inherited, kStrayPlayersAtExitLimit);
+    // The program's whole end has a second: a pkill that hangs gets 300 ms of it.
+    end_stray_players(StrayPlayerOutput::Inherited,
+                      program_is_ending() ? kStrayPlayersAtExitLimit : kStrayPlayersLimit);
     remove_private_temp_folder();
 }
 

@@ -144,10 +144,10 @@ std::string chunk_folder() {
 std::string stray_player_folder() { return settled_chunk_folder().value_or(temp_folder_prefix()); }
 
 void remove_private_temp_folder() {
+    remove_chunk_folder();
     if (settled_chunk_folder()) {
         return;
     }
-    remove_chunk_folder();
     if (const std::string& temp = private_temp_folder(); !temp.empty()) {
         rmdir(temp.c_str());
     }

@@ -128,6 +128,9 @@ test('"plugin:shell|open" hands only http and https addresses to the browser', a
     ['mailto:a@b', 'Not allowed to open mailto:a@b: only http:// and https:// addresses are opened'],
     ['HTTPS://example.org/', 'Not allowed to open HTTPS://example.org/: only http:// and https:// addresses are opened'],
     [' https://example.org/', 'Not allowed to open  https://example.org/: only http:// and https:// addresses are opened'],
+    ['https://example.org/a b', 'Not allowed to open an address with spaces or control characters'],
+    ['https://example.org/\n--new-window', 'Not allowed to open an address with spaces or control characters'],
+    [`https://example.org/${'a'.repeat(2029)}`, 'Not allowed to open an address of more than 2048 characters'],
   ];
   for (const [address, text] of refused) {
     assert.deepEqual(await invoke(program.app.driver, 'plugin:shell|open', { path: address }), { error: text }, address);

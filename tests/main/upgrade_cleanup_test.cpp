@@ -31,9 +31,12 @@ TEST(UpgradeCleanupTargets, NameTheLiteralFoldersThenTheWebViewCache) {
     EXPECT_EQ(targets.launch_services_reset,
               "/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/Support/"
               "lsregister -kill -r -domain local 2>/dev/null");
-    // The user's own chunk folder, which the stray-player pattern names too.
+    // The user's own chunk folder; the stray-player pattern names the chunk
+    // folders of earlier runs too.
     EXPECT_EQ(targets.speech_chunk_folder, chunk_folder());
-    EXPECT_EQ(targets.player_kill, "pkill -9 -f 'afplay.*" + chunk_folder() + "' 2>/dev/null");
+    EXPECT_TRUE(chunk_folder().starts_with(stray_player_folder())) << chunk_folder();
+    EXPECT_EQ(targets.player_kill, "pkill -9 -f 'afplay.*" + stray_player_folder() + "' 2>/dev/null");
+    remove_private_temp_folder();
 }
 
 // HOME set to `value` (unset for nothing) while it lives.
