@@ -31,7 +31,7 @@ void on_exit_stop_tts(const StateRegistry& states) {
     if (const auto tts = states.find<TtsState>()) {
         tts->end_for_exit();
     }
-    // The program's whole end has a second: a pkill that hangs gets 300 ms of it.
+    // The program's whole end has a second: pkill, which ends at once, gets 100 ms of it.
     end_stray_players(StrayPlayerOutput::Inherited,
                       program_is_ending() ? kStrayPlayersAtExitLimit : kStrayPlayersLimit);
     remove_private_temp_folder();

@@ -15,7 +15,7 @@ enum class StrayPlayerOutput { Inherited, Captured, Discarded };
 // chunk folder a test build may have moved.
 std::string stray_player_kill_command();
 inline constexpr std::chrono::milliseconds kStrayPlayersLimit{5000};
-inline constexpr std::chrono::milliseconds kStrayPlayersAtExitLimit{300};
+inline constexpr std::chrono::milliseconds kStrayPlayersAtExitLimit{100};
 
 // Ends audio players that earlier readings may have left running, through
 // "sh -c pkill ..."; waits for it up to the time limit and ignores every outcome.

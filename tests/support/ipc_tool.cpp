@@ -13,13 +13,15 @@ IpcToolRun run_ipc_tool(const IpcToolOptions& options, const std::filesystem::pa
     std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, stderr_file.string()};
     if (options.as_user) {
         const std::string id = std::to_string(*options.as_user);
-        argv = {"sh", "-c", "exec setpriv --reuid=\"$2\" --regid=\"$2\" --clear-groups \"$0\" 2>\"$1\"",
-                LECTARIA_IPC_TOOL, stderr_file.string(), id};
+        argv = {"sh",
+                "-c",
+                "exec setpriv --reuid=\"$2\" --regid=\"$2\" --clear-groups \"$0\" 2>\"$1\"",
+                LECTARIA_IPC_TOOL,
+                stderr_file.string(),
+                id};
     }
-    auto child = Process::start({.argv = argv,
-                                 .environment = options.environment,
-                                 .pipe_stdin = true,
-                                 .time_limit = options.time_limit});
+    auto child = Process::start(
+        {.argv = argv, .environment = options.environment, .pipe_stdin = true, .time_limit = options.time_limit});
     EXPECT_TRUE(child) << (child ? "" : child.error().text);
     if (!child) {
         return run;
