@@ -325,6 +325,18 @@ describe('a changed note is never dropped unasked', () => {
     expect([question(), area()]).toEqual([null, null]);
   });
 
+  it('answers the window close: typed text is held only while the note differs, and nothing is asked', async () => {
+    const holdsUnsaved = () => window.__LECTARIA_HOLDS_UNSAVED__?.();
+    await typeNote([note(7, 102, 'Faith grows')]);
+    expect(holdsUnsaved()).toBe(false);
+    fireEvent.input(area()!, { target: { value: 'Faith grows as a seed' } });
+    await settle();
+    expect([holdsUnsaved(), question()]).toEqual([true, null]);
+    fireEvent.input(area()!, { target: { value: 'Faith grows' } });
+    await settle();
+    expect(holdsUnsaved()).toBe(false);
+  });
+
   it('a click elsewhere in the chapter keeps the editor and its text', async () => {
     await typeNote();
     fireEvent.input(area()!, { target: { value: 'Nourish it' } });

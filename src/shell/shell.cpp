@@ -7,6 +7,7 @@
 #include "platform/gobject_ptr.h"
 #include "shell/app_origin.h"
 #include "shell/app_web_view.h"
+#include "shell/close_guard.h"
 #include "shell/document_policy.h"
 #include "shell/embedded_resources.h"
 #include "shell/event_hub.h"
@@ -71,6 +72,7 @@ void start(GApplication*, gpointer data) {
     gtk_widget_set_size_request(state.window, kNarrowestWindowWidth, -1);
     gtk_container_add(GTK_CONTAINER(state.window), GTK_WIDGET(view));
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), state.window);
+    guard_window_close(GTK_WINDOW(state.window), view);
     g_signal_connect(state.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer owner) {
                          auto& shell = *static_cast<ShellState*>(owner);
                          shell.window = nullptr;

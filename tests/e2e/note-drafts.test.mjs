@@ -1,10 +1,17 @@
 // A note being typed is never dropped without the user's word: Escape, a
-// click elsewhere, another chapter and another view keep its text, or ask
-// "Discard changes?" first, on the real program.
+// click elsewhere, another chapter, another view and the window's close keep
+// its text, or ask "Discard changes?" first, on the real program.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { readFile, stat } from 'node:fs/promises';
+import path from 'node:path';
 import { test } from 'node:test';
+import { promisify } from 'node:util';
 import { Key } from 'selenium-webdriver';
 import { contrastFaults, settled } from './support/contrast.mjs';
+import { binary, waitUntil } from './support/app.mjs';
+import { alive, descendants } from './support/processes.mjs';
+import { x11Windows } from './support/x11.mjs';
 import { clickByText, find, findByText, saveScreenshots, startProgram, verseLine, waitFor, waitForChapter } from './support/page.mjs';
 
 const TYPED = 'The word is good, for it beginneth to enlarge my soul.';
@@ -107,4 +114,116 @@ test('Escape closes an untouched note editor at once, and saving keeps the note'
   await waitFor(driver, 'the editor gone', "return document.querySelector('.note-editor') === null");
   await clickByText(driver, '.chapter-nav-btn', 'Next Chapter →');
   await waitForChapter(driver, 'Alma 33');
+});
+
+// The window manager's part, through Xlib: a close asks a window by
+// WM_DELETE_WINDOW (what a title bar's close button sends); keys go through
+// XTEST to a window given the focus.
+const X_CLIENT = String.raw`
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary('libX11.so.6')
+xtst = ctypes.cdll.LoadLibrary('libXtst.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XInternAtom.restype = ctypes.c_ulong
+x.XStringToKeysym.restype = ctypes.c_ulong
+x.XKeysymToKeycode.restype = ctypes.c_ubyte
+display = ctypes.c_void_p(x.XOpenDisplay(None))
+
+def window_titled(title):
+    root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+    x.XQueryTree(display, ctypes.c_ulong(x.XDefaultRootWindow(display)), ctypes.byref(root), ctypes.byref(parent),
+                 ctypes.byref(children), ctypes.byref(count))
+    for i in range(count.value):
+        name = ctypes.c_char_p()
+        if x.XFetchName(display, ctypes.c_ulong(children[i]), ctypes.byref(name)) and name.value == title.encode():
+            return children[i]
+    sys.exit('no window titled ' + title)
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('data', ctypes.c_long * 5), ('pad', ctypes.c_long * 12)]
+
+action, title = sys.argv[1], sys.argv[2]
+window = window_titled(title)
+if action == 'close':
+    protocols = x.XInternAtom(display, b'WM_PROTOCOLS', 0)
+    delete = x.XInternAtom(display, b'WM_DELETE_WINDOW', 0)
+    event = ClientMessage(type=33, send_event=1, window=window, message_type=protocols, format=32)
+    event.data[0] = delete
+    x.XSendEvent(display, ctypes.c_ulong(window), 0, ctypes.c_long(0), ctypes.byref(event))
+else:
+    x.XSetInputFocus(display, ctypes.c_ulong(window), 2, ctypes.c_ulong(0))
+    x.XSync(display, 0)
+    codes = [x.XKeysymToKeycode(display, ctypes.c_ulong(x.XStringToKeysym(key.encode()))) for key in sys.argv[3:]]
+    for code in codes:
+        xtst.XTestFakeKeyEvent(display, code, 1, ctypes.c_ulong(0))
+    for code in reversed(codes):
+        xtst.XTestFakeKeyEvent(display, code, 0, ctypes.c_ulong(0))
+x.XSync(display, 0)
+x.XCloseDisplay(display)
+`;
+const xClient = (...args) => promisify(execFile)('python3', ['-c', X_CLIENT, ...args]);
+const closeWindow = () => xClient('close', 'Lectaria');
+const answerTheQuestion = (...keys) => xClient('keys', 'Discard changes?', ...keys);
+const questionShown = async () => (await x11Windows()).some((window) => window.title === 'Discard changes?');
+
+/** The program's own process (under its exit-recording wrapper) and everything below it. */
+async function programProcesses(app) {
+  for (const pid of await descendants(app.driverPid)) {
+    const commandLine = await readFile(`/proc/${pid}/cmdline`, 'utf8').catch(() => '');
+    if (commandLine.split('\0')[0] === binary) return [pid, ...(await descendants(pid))];
+  }
+  throw new Error('the program is not running');
+}
+
+/** Waits for the program to end after a close and takes down its driver; its exit status. */
+async function ended(program, processes) {
+  await waitUntil(async () => !(await Promise.all(processes.map(alive))).some(Boolean), 'the program to end');
+  const exitStatus = path.join(program.sandbox.root, 'exit-status');
+  await waitUntil(() => stat(exitStatus).then(() => true, () => false), 'the exit status');
+  await program.app.quit().catch(() => {});
+  program.app = undefined;
+  return Number(await readFile(exitStatus, 'utf8'));
+}
+
+test('closing the window with a changed note asks "Discard changes?": Keep Editing keeps it, Discard ends the program', async (t) => {
+  const program = await startProgram(t);
+  const { driver } = program;
+  await openAlma32FromTheBooks(driver);
+  await typeNote(driver, 21);
+  const processes = await programProcesses(program.app);
+
+  // Return answers the default, Keep Editing.
+  await closeWindow();
+  await waitUntil(questionShown, 'the question over the window');
+  await answerTheQuestion('Return');
+  await waitUntil(async () => !(await questionShown()), 'the question answered');
+  assert.deepEqual(await editorState(driver), { text: TYPED, question: null, chapter: 'Alma 32' });
+  assert.ok((await Promise.all(processes.map(alive))).every(Boolean), 'the program and its web processes still run');
+
+  await closeWindow();
+  await waitUntil(questionShown, 'the question over the window again');
+  await answerTheQuestion('Alt_L', 'd');
+  assert.equal(await ended(program, processes), 0);
+});
+
+test('closing the window with an untouched note editor ends the program within a second', async (t) => {
+  const program = await startProgram(t);
+  const { driver } = program;
+  await openAlma32FromTheBooks(driver);
+  await (await verseLine(driver, 21)).click();
+  await (await find(driver, '.verse-toolbar [title="Add note"]')).click();
+  await find(driver, '.note-editor textarea');
+  const processes = await programProcesses(program.app);
+
+  await closeWindow();
+  // Timed from the close's arrival: the helper itself takes its time to start.
+  const started = Date.now();
+  await waitUntil(async () => !(await Promise.all(processes.map(alive))).some(Boolean), 'the program to end');
+  const took = Date.now() - started;
+  t.diagnostic(`the program and its web processes gone ${took} ms after the close`);
+  assert.ok(took < 1000, `${took} ms`);
+  assert.equal(await ended(program, processes), 0);
 });

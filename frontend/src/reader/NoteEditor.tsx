@@ -16,8 +16,8 @@ interface Props {
 
 /**
  * The note of one verse, written under it. Whatever would drop a changed
- * text (Escape, another note, another chapter or view) asks first; the step
- * goes on only when the user discards.
+ * text (Escape, another note, another chapter or view, the window's close)
+ * asks first; the step goes on only when the user discards.
  */
 export function NoteEditor({ verseId, initialText, noteId, onSave, onDelete, onCancel }: Props) {
   const [text, setText] = useState(initialText);
@@ -28,11 +28,7 @@ export function NoteEditor({ verseId, initialText, noteId, onSave, onDelete, onC
   const editor = useRef<HTMLDivElement>(null);
   const keep = useRef<HTMLButtonElement>(null);
   useFocusBackToVerse(editor);
-  useUnsavedChanges((proceed) => {
-    if (text === initialText) return false;
-    setLeaving(() => proceed);
-    return true;
-  });
+  useUnsavedChanges(text !== initialText, (proceed) => setLeaving(() => proceed));
 
   useEffect(() => {
     if (!leaving) return;
