@@ -24,7 +24,10 @@ void WorkingFiles::restrict_to_owner() const {
 
 Result<Connection> open_with_pragmas(const fs::path& working) {
     auto connection = TRY(Connection::open(working.string()));
-    TRY(connection.execute_batch("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"));
+    // Every commit is checkpointed at once, so that after a crash the file alone
+    // reads as it does with its log: a start takes a log whose edits or
+    // removals the file lacks for one that is not the copy's own.
+    TRY(connection.execute_batch("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=1; PRAGMA foreign_keys=ON;"));
     return connection;
 }
 

@@ -1,0 +1,52 @@
+#include "db/working_copy_judgement.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fixture_database.h"
+#include "support/temp_folder.h"
+
+namespace lectaria {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::exec_or_fail;
+using testing::TempFolder;
+
+// A crash leaves the working copy and its log as they stood at that moment: a
+// copy of both taken while the connection is still open stands for it.
+TEST(WorkingCopyJudgement, TheLogACrashLeavesAfterAnEditOrARemovalIsTheCopysOwn) {
+    struct Case {
+        const char* what;
+        const char* change;
+    };
+    for (const Case& change : {Case{"an edited note", "UPDATE notes SET text = 'after' WHERE verse_id = 1"},
+                               Case{"a removed highlight", "DELETE FROM highlights WHERE verse_id = 1"},
+                               Case{"a changed setting", "UPDATE settings SET value = 'dark' WHERE key = 'theme'"}}) {
+        TempFolder live;
+        TempFolder crashed;
+        const fs::path working = live / "lectaria.db";
+        testing::make_content_database(working);
+        {
+            auto connection = open_migrated(working);
+            ASSERT_TRUE(connection) << connection.error().text;
+            exec_or_fail(*connection,
+                         "INSERT INTO notes (verse_id, text) VALUES (1, 'before');"
+                         "INSERT INTO highlights (verse_id, color) VALUES (1, 'gold');"
+                         "INSERT INTO settings (key, value) VALUES ('theme', 'light');");
+        }
+        auto connection = open_migrated(working);
+        ASSERT_TRUE(connection) << connection.error().text;
+        exec_or_fail(*connection, change.change);
+        fs::copy_file(working, crashed / "lectaria.db");
+        fs::copy_file(live / "lectaria.db-wal", crashed / "lectaria.db-wal");
+
+        const auto verdict = judge_working_copy(WorkingFiles(crashed.path()));
+        ASSERT_TRUE(verdict) << change.what << ": " << verdict.error().text;
+        EXPECT_EQ(*verdict, std::nullopt) << change.what << ": " << verdict->value_or("");
+    }
+}
+
+}  // namespace
+}  // namespace lectaria
