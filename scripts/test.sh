@@ -9,35 +9,54 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
+started=$SECONDS
 builder=
-build_log=$(mktemp)
-trap 'if [ -n "$builder" ]; then kill -- "-$builder" 2>/dev/null || true; fi; rm -f "$build_log"' EXIT
+build_logs=$(mktemp -d)
+trap 'if [ -n "$builder" ]; then kill -- "-$builder" 2>/dev/null || true; fi; rm -rf "$build_logs"' EXIT
 
-# The next build starts while the tests of the one before run, at the lowest
-# priority: it takes only the processor time those tests leave idle. It runs
-# in a process group of its own, which the trap ends if the script stops early.
-start_build() {
+step() { printf '\n== %s (%d s in)\n' "$1" "$((SECONDS - started))"; }
+
+# The checked builds run one after the other while the plain tests run, at
+# the lowest priority: they take only the processor time those tests leave
+# idle. Each writes its log and then its exit status; the chain stops at the
+# first that fails. It runs in a process group of its own, which the trap
+# ends if the script stops early.
+start_checked_builds() {
   set -m
-  { cmake --preset "$1" && nice -n 19 cmake --build --preset "$1" --parallel "$jobs"; } </dev/null >"$build_log" 2>&1 &
+  {
+    for preset in "$@"; do
+      status=0
+      { cmake --preset "$preset" && nice -n 19 cmake --build --preset "$preset" --parallel "$jobs"; } \
+        >"$build_logs/$preset.log" 2>&1 || status=$?
+      echo "$status" >"$build_logs/$preset.status"
+      [ "$status" -eq 0 ] || exit "$status"
+    done
+  } </dev/null &
   builder=$!
   set +m
 }
 finish_build() {
-  local status=0
-  wait "$builder" || status=$?
-  builder=
-  cat "$build_log"
-  return "$status"
+  local preset=$1
+  until [ -e "$build_logs/$preset.status" ]; do
+    if ! kill -0 "$builder" 2>/dev/null && [ ! -e "$build_logs/$preset.status" ]; then
+      echo "The $preset build ended without a result." >&2
+      return 1
+    fi
+    sleep 1
+  done
+  cat "$build_logs/$preset.log"
+  return "$(cat "$build_logs/$preset.status")"
 }
 
-# The ThreadSanitizer run leaves the most idle (its tests wait on children
-# that start slowly under the checker), so the largest build goes beside it.
+step "plain build"
 cmake --preset plain
 cmake --build --preset plain --parallel "$jobs"
-start_build tsan
+start_checked_builds tsan asan
+step "plain tests"
 ctest --preset plain --parallel "$jobs"
-finish_build
-start_build asan
+finish_build tsan
+step "ThreadSanitizer tests"
 ctest --preset tsan --parallel "$jobs"
-finish_build
+finish_build asan
+step "AddressSanitizer tests"
 ctest --preset asan --parallel "$jobs"

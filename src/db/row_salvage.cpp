@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "db/owned_statement.h"
 #include "db/row_queries.h"
 #include "db/statement_time_bound.h"
 #include "db/study_value_kinds.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr std::int64_t kLastId = std::numeric_limits<std::int64_t>::max();
 constexpr int kOutOfOrderLimit = 1000;
-
-struct Finalize {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using OwnedStatement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 std::optional<OwnedStatement> prepare(Connection& connection, const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
@@ -102,14 +98,14 @@ std::optional<std::int64_t> first_readable_id(TableReader& reader, std::int64_t 
 }
 
 // Whether the source has no such name, a table of it, or something else (a view, say).
-enum class Kind { None, Table, Other };
-Kind kind_of(Connection& source, const std::string& table) {
+enum class NameKind { None, Table, Other };
+NameKind kind_of(Connection& source, const std::string& table) {
     const auto row = query_optional(source, "SELECT type FROM main.sqlite_schema WHERE name = ?1",
                                     {std::string_view(table)}, {{"type", ColumnKind::Text}});
     if (row && !*row) {
-        return Kind::None;
+        return NameKind::None;
     }
-    return row && (**row)["type"] == "table" ? Kind::Table : Kind::Other;
+    return row && (**row)["type"] == "table" ? NameKind::Table : NameKind::Other;
 }
 
 // A row whose id the connection holds already with other values: kept beside
@@ -170,9 +166,9 @@ private:
 SalvagedRows salvage_table(Connection& connection, Connection& source, const std::string& table,
                            SameIdOtherValues same_id) {
     switch (kind_of(source, table)) {
-        case Kind::None: return {};
-        case Kind::Other: return {0, false};
-        case Kind::Table: break;
+        case NameKind::None: return {};
+        case NameKind::Other: return {0, false};
+        case NameKind::Table: break;
     }
     const StatementTimeBound bound(source, StatementTimeBound::kAtStart);
     const auto source_columns = table_columns(source, "main", table);

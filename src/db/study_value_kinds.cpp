@@ -11,40 +11,40 @@ namespace lectaria {
 
 namespace {
 
-enum class Kind { Integer, OptionalInteger, Text, OptionalText, Colour };
+enum class ValueKind { Integer, OptionalInteger, Text, OptionalText, Colour };
 
-struct ColumnKind {
+struct ColumnRule {
     std::string_view table;
     std::string_view column;
-    Kind kind;
+    ValueKind kind;
 };
 
-constexpr std::array<ColumnKind, 25> kColumnKinds = {{
-    {"highlights", "id", Kind::Integer},
-    {"highlights", "verse_id", Kind::Integer},
-    {"highlights", "color", Kind::Colour},
-    {"highlights", "created_at", Kind::Integer},
-    {"highlights", "start_offset", Kind::OptionalInteger},
-    {"highlights", "end_offset", Kind::OptionalInteger},
-    {"highlights", "highlighted_text", Kind::OptionalText},
-    {"notes", "id", Kind::Integer},
-    {"notes", "verse_id", Kind::Integer},
-    {"notes", "text", Kind::Text},
-    {"notes", "created_at", Kind::Integer},
-    {"notes", "updated_at", Kind::Integer},
-    {"reading_progress", "id", Kind::Integer},
-    {"reading_progress", "volume_abbr", Kind::Text},
-    {"reading_progress", "book_title", Kind::Text},
-    {"reading_progress", "chapter", Kind::Integer},
-    {"reading_progress", "last_verse", Kind::OptionalInteger},
-    {"reading_progress", "last_read", Kind::Integer},
-    {"settings", "key", Kind::Text},
-    {"settings", "value", Kind::Text},
-    {"translation_cache", "id", Kind::Integer},
-    {"translation_cache", "verse_id", Kind::Integer},
-    {"translation_cache", "language", Kind::Text},
-    {"translation_cache", "translated_text", Kind::Text},
-    {"schema_migrations", "version", Kind::Integer},
+constexpr std::array<ColumnRule, 25> kColumnRules = {{
+    {"highlights", "id", ValueKind::Integer},
+    {"highlights", "verse_id", ValueKind::Integer},
+    {"highlights", "color", ValueKind::Colour},
+    {"highlights", "created_at", ValueKind::Integer},
+    {"highlights", "start_offset", ValueKind::OptionalInteger},
+    {"highlights", "end_offset", ValueKind::OptionalInteger},
+    {"highlights", "highlighted_text", ValueKind::OptionalText},
+    {"notes", "id", ValueKind::Integer},
+    {"notes", "verse_id", ValueKind::Integer},
+    {"notes", "text", ValueKind::Text},
+    {"notes", "created_at", ValueKind::Integer},
+    {"notes", "updated_at", ValueKind::Integer},
+    {"reading_progress", "id", ValueKind::Integer},
+    {"reading_progress", "volume_abbr", ValueKind::Text},
+    {"reading_progress", "book_title", ValueKind::Text},
+    {"reading_progress", "chapter", ValueKind::Integer},
+    {"reading_progress", "last_verse", ValueKind::OptionalInteger},
+    {"reading_progress", "last_read", ValueKind::Integer},
+    {"settings", "key", ValueKind::Text},
+    {"settings", "value", ValueKind::Text},
+    {"translation_cache", "id", ValueKind::Integer},
+    {"translation_cache", "verse_id", ValueKind::Integer},
+    {"translation_cache", "language", ValueKind::Text},
+    {"translation_cache", "translated_text", ValueKind::Text},
+    {"schema_migrations", "version", ValueKind::Integer},
 }};
 
 constexpr std::array<std::string_view, 5> kColours = {"gold", "rose", "sage", "sky", "lavender"};
@@ -54,14 +54,15 @@ std::string_view text_of(sqlite3_value* value) {
     return bytes == nullptr ? std::string_view() : std::string_view(bytes, sqlite3_value_bytes(value));
 }
 
-bool fits(Kind kind, sqlite3_value* value) {
+bool fits(ValueKind kind, sqlite3_value* value) {
     const int type = sqlite3_value_type(value);
     switch (kind) {
-        case Kind::OptionalInteger: return type == SQLITE_NULL || type == SQLITE_INTEGER;
-        case Kind::Integer: return type == SQLITE_INTEGER;
-        case Kind::OptionalText: return type == SQLITE_NULL || (type == SQLITE_TEXT && is_valid_utf8(text_of(value)));
-        case Kind::Text: return type == SQLITE_TEXT && is_valid_utf8(text_of(value));
-        case Kind::Colour: {
+        case ValueKind::OptionalInteger: return type == SQLITE_NULL || type == SQLITE_INTEGER;
+        case ValueKind::Integer: return type == SQLITE_INTEGER;
+        case ValueKind::OptionalText:
+            return type == SQLITE_NULL || (type == SQLITE_TEXT && is_valid_utf8(text_of(value)));
+        case ValueKind::Text: return type == SQLITE_TEXT && is_valid_utf8(text_of(value));
+        case ValueKind::Colour: {
             if (type != SQLITE_TEXT) {
                 return false;
             }
@@ -80,7 +81,7 @@ bool fits(Kind kind, sqlite3_value* value) {
 }  // namespace
 
 bool value_fits(std::string_view table, std::string_view column, sqlite3_value* value) {
-    for (const auto& known : kColumnKinds) {
+    for (const auto& known : kColumnRules) {
         if (known.table == table && known.column == column) {
             return fits(known.kind, value);
         }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "db/owned_statement.h"
 #include "db/row_queries.h"
 #include "db/study_value_kinds.h"
 #include "db/user_data_restore.h"
@@ -18,11 +19,6 @@ namespace lectaria {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Finalize {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using OwnedStatement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 Result<bool> is_table(Connection& connection, const std::string& name) {
     const auto row = TRY(query_optional(connection, "SELECT type FROM main.sqlite_schema WHERE name = ?1",

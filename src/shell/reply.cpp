@@ -12,38 +12,34 @@
 
 namespace lectaria::shell {
 
-namespace {
-
 using nlohmann::json;
 
-struct ReplyUnref {
-    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
-};
-
-// The page's pending call and the JavaScript context its answer is made in.
-// Both are used and released on the main thread only.
-struct Channel {
-    Channel(WebKitScriptMessageReply* pending, JSCContext* context)
-        : reply(webkit_script_message_reply_ref(pending)), values(JSC_CONTEXT(g_object_ref(context))) {}
-    Channel(const Channel&) = delete;
-    Channel& operator=(const Channel&) = delete;
-    ~Channel() { LECTARIA_ASSERT(g_main_context_is_owner(g_main_context_default())); }
-
-    const std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply;
-    const GObjectPtr<JSCContext> values;
-};
-
-// The relay hands the page one JSON text per answer.
-void send_on_main_thread(std::shared_ptr<Channel> channel, std::string text) {
-    run_on_main_thread([channel = std::move(channel), text = std::move(text)] {
-        g_autoptr(JSCValue) value = jsc_value_new_string(channel->values.get(), text.c_str());
-        webkit_script_message_reply_return_value(channel->reply.get(), value);
-    });
-}
-
-}  // namespace
-
 struct Reply::Pending {
+    struct ReplyUnref {
+        void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
+    };
+
+    // The page's pending call and the JavaScript context its answer is made in.
+    // Both are used and released on the main thread only.
+    struct Channel {
+        Channel(WebKitScriptMessageReply* pending, JSCContext* context)
+            : reply(webkit_script_message_reply_ref(pending)), values(JSC_CONTEXT(g_object_ref(context))) {}
+        Channel(const Channel&) = delete;
+        Channel& operator=(const Channel&) = delete;
+        ~Channel() { LECTARIA_ASSERT(g_main_context_is_owner(g_main_context_default())); }
+
+        const std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply;
+        const GObjectPtr<JSCContext> values;
+    };
+
+    // The relay hands the page one JSON text per answer.
+    static void send_on_main_thread(std::shared_ptr<Channel> channel, std::string text) {
+        run_on_main_thread([channel = std::move(channel), text = std::move(text)] {
+            g_autoptr(JSCValue) value = jsc_value_new_string(channel->values.get(), text.c_str());
+            webkit_script_message_reply_return_value(channel->reply.get(), value);
+        });
+    }
+
     Pending(WebKitScriptMessageReply* reply, JSCContext* values, std::string name)
         : channel(std::make_shared<Channel>(reply, values)), command(std::move(name)) {}
     Pending(const Pending&) = delete;

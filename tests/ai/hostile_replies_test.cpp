@@ -129,7 +129,6 @@ std::vector<std::string> pull_messages(const json& lines) {
     return messages;
 }
 
-const std::string kInterrupted = "Download interrupted. Check your internet connection and try again.";
 const json kSuccessLine = R"({"status":"success"})";
 const std::vector<std::string> kSucceeded = {"success", "Model ready!"};
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/content_fixture.h"
+#include "support/download_events.h"
 #include "support/event_recorder.h"
 #include "support/fake_engine.h"
 
@@ -15,15 +16,10 @@ namespace lectaria {
 namespace {
 
 using nlohmann::json;
+using testing::download_event;
 using testing::EventRecorder;
 using testing::FakeEngine;
-
-json event(std::uint64_t completed, const std::string& message, std::int64_t percent, const std::string& status,
-           std::uint64_t total) {
-    return {{"completed", completed}, {"message", message}, {"percent", percent}, {"status", status}, {"total", total}};
-}
-
-const std::string kInterrupted = "Download interrupted. Check your internet connection and try again.";
+using testing::kDownloadInterrupted;
 
 bool is_last_event(const json& payload) { return payload["status"] == "error" || payload["message"] == "Model ready!"; }
 
@@ -67,10 +63,10 @@ TEST_F(ModelDownloadTest, AStreamThatEndsInSuccess) {
                         R"({"status":"success"})"}}}}));
     EXPECT_EQ(pull("mistral:7b"), json({{"model", "mistral:7b"}, {"status", "pulling"}}));
     EXPECT_EQ(download_events(), (std::vector<json>{
-                                     event(0, "pulling manifest", 0, "pulling manifest", 0),
-                                     event(1572864, "downloading \u2014 1 / 4 MB", 37, "downloading", 4194304),
-                                     event(0, "success", 0, "success", 0),
-                                     event(0, "Model ready!", 100, "success", 0),
+                                     download_event(0, "pulling manifest", 0, "pulling manifest", 0),
+                                     download_event(1572864, "downloading \u2014 1 / 4 MB", 37, "downloading", 4194304),
+                                     download_event(0, "success", 0, "success", 0),
+                                     download_event(0, "Model ready!", 100, "success", 0),
                                  }));
     const auto requests = engine.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -90,14 +86,15 @@ TEST_F(ModelDownloadTest, EndingsThatAreNotSuccess) {
     const std::vector<Case> cases = {
         {"cut before success",
          {{"lines", {R"({"status":"downloading","completed":29,"total":100})"}}, {"end", "cut"}},
-         {event(29, "downloading \u2014 0 / 0 MB", 28, "downloading", 100), event(0, kInterrupted, 0, "error", 0)}},
+         {download_event(29, "downloading \u2014 0 / 0 MB", 28, "downloading", 100),
+          download_event(0, kDownloadInterrupted, 0, "error", 0)}},
         {"ends cleanly without success",
          {{"lines", {R"({"status":"verifying"})"}}},
-         {event(0, "verifying", 0, "verifying", 0), event(0, kInterrupted, 0, "error", 0)}},
+         {download_event(0, "verifying", 0, "verifying", 0), download_event(0, kDownloadInterrupted, 0, "error", 0)}},
         {"an error status with an error body",
          {{"status", 500}, {"body", "upstream gone"}},
-         {event(0, kInterrupted, 0, "error", 0)}},
-        {"nothing listening", nullptr, {event(0, kInterrupted, 0, "error", 0)}},
+         {download_event(0, kDownloadInterrupted, 0, "error", 0)}},
+        {"nothing listening", nullptr, {download_event(0, kDownloadInterrupted, 0, "error", 0)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +122,7 @@ TEST_F(ModelDownloadTest, NoCurlToStart) {
     const std::string message = events[0]["message"];
     EXPECT_EQ(message.rfind("Failed to start: ", 0), 0u) << message;
     EXPECT_NE(message.find("curl"), std::string::npos) << message;
-    EXPECT_EQ(events[0], event(0, message, 0, "error", 0));
+    EXPECT_EQ(events[0], download_event(0, message, 0, "error", 0));
 }
 
 // The error ends the download at once; curl, still connected, is let go and
@@ -140,12 +137,12 @@ TEST_F(ModelDownloadTest, AnErrorLineEndsTheDownload) {
     }));
     EXPECT_EQ(pull("mistral:7b")["status"], "pulling");
     EXPECT_EQ(download_events(), (std::vector<json>{
-                                     event(1, "downloading \u2014 0 / 0 MB", 50, "downloading", 2),
-                                     event(0, "", 0, "", 0),
-                                     event(0, "Pull failed: max retries exceeded", 0, "error", 0),
+                                     download_event(1, "downloading \u2014 0 / 0 MB", 50, "downloading", 2),
+                                     download_event(0, "", 0, "", 0),
+                                     download_event(0, "Pull failed: max retries exceeded", 0, "error", 0),
                                  }));
     EXPECT_EQ(pull("mistral:7b")["status"], "pulling");
-    EXPECT_EQ(download_events(2).back(), event(0, "Model ready!", 100, "success", 0));
+    EXPECT_EQ(download_events(2).back(), download_event(0, "Model ready!", 100, "success", 0));
     gate.open();
     EXPECT_TRUE(testing::eventually([] {
         for (const auto& child : testing::child_processes()) {
@@ -164,7 +161,7 @@ TEST_F(ModelDownloadTest, OneDownloadAtATime) {
     EXPECT_EQ(pull("mistral:7b"), json({{"model", "mistral:7b"}, {"status", "pulling"}}));
     EXPECT_EQ(pull("llama3"), json({{"model", "llama3"}, {"status", "already_pulling"}}));
     gate.open();
-    EXPECT_EQ(download_events().back(), event(0, "Model ready!", 100, "success", 0));
+    EXPECT_EQ(download_events().back(), download_event(0, "Model ready!", 100, "success", 0));
     EXPECT_EQ(engine.bodies("/api/pull"), std::vector<json>{json({{"name", "mistral:7b"}})});
 }
 
@@ -205,7 +202,7 @@ TEST_F(ModelDownloadTest, AThreadThatCannotStartFreesTheDownload) {
     EXPECT_FALSE(downloads->running());
     EXPECT_TRUE(recorder->events().empty());
     EXPECT_EQ(pull_ollama_model("mistral:7b", downloads, shell)->json()["status"], "pulling");
-    EXPECT_EQ(download_events(*downloads).back(), event(0, kInterrupted, 0, "error", 0));
+    EXPECT_EQ(download_events(*downloads).back(), download_event(0, kDownloadInterrupted, 0, "error", 0));
 }
 
 }  // namespace

@@ -17,13 +17,13 @@ namespace {
 using nlohmann::json;
 using testing::FakeEngine;
 
-const std::string kHead =
+const std::string kQuestionHead =
     "You are a knowledgeable scripture study assistant with access to the Book of Mormon, Holy Bible (KJV), "
     "Doctrine & Covenants, Pearl of Great Price, Coptic Bible, Dead Sea Scrolls, Russian Orthodox texts, Ancient "
     "Witnesses, and Hymns.\n\nAnswer questions with reverence and accuracy. Cite specific verses when possible. "
     "Draw connections across different scripture volumes when relevant.\n\n## Relevant Scripture Passages:\n";
 
-const json kAnswers = {{"/api/generate", {{{"body", R"({"response":"Faith precedes the miracle."})"}}}}};
+const json kQuestionAnswers = {{"/api/generate", {{{"body", R"({"response":"Faith precedes the miracle."})"}}}}};
 
 class QuestionTest : public testing::LibraryTest<testing::EngineTest<>> {
 protected:
@@ -35,9 +35,10 @@ protected:
         EXPECT_EQ(bodies.size(), 1u);
         const std::string prompt = bodies.at(0).at("prompt");
         const std::string tail = "\n\n## Question:\n" + question + "\n\n## Answer:";
-        EXPECT_EQ(prompt.substr(0, kHead.size()), kHead);
+        EXPECT_EQ(prompt.substr(0, kQuestionHead.size()), kQuestionHead);
         EXPECT_EQ(prompt.substr(prompt.size() - tail.size()), tail);
-        std::istringstream middle(prompt.substr(kHead.size(), prompt.size() - kHead.size() - tail.size()));
+        std::istringstream middle(
+            prompt.substr(kQuestionHead.size(), prompt.size() - kQuestionHead.size() - tail.size()));
         std::vector<std::string> lines;
         for (std::string line; std::getline(middle, line);) {
             lines.push_back(line);
@@ -47,7 +48,7 @@ protected:
 };
 
 TEST_F(QuestionTest, TheOpenChapterComesFirstAndNothingRepeats) {
-    FakeEngine engine(kAnswers);
+    FakeEngine engine(kQuestionAnswers);
     const json answer = h.value(
         "ai_query",
         {{"prompt", "faith and hope"}, {"contextBook", "Alma"}, {"contextChapter", 40}, {"model", "llama3:70b"}});
@@ -67,7 +68,7 @@ TEST_F(QuestionTest, TheOpenChapterComesFirstAndNothingRepeats) {
     EXPECT_EQ(body["stream"], false);
 }
 
-TEST_F(QuestionTest, TheFixedHeadIs416Bytes) { EXPECT_EQ(kHead.size(), 416u); }
+TEST_F(QuestionTest, TheFixedHeadIs416Bytes) { EXPECT_EQ(kQuestionHead.size(), 416u); }
 
 TEST_F(QuestionTest, ContextByWhatThePageSends) {
     struct Case {
@@ -91,7 +92,7 @@ TEST_F(QuestionTest, ContextByWhatThePageSends) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeEngine engine(kAnswers);
+        FakeEngine engine(kQuestionAnswers);
         const json answer = h.value("ai_query", c.arguments);
         EXPECT_EQ(context_lines(engine, c.arguments["prompt"]), c.lines);
         EXPECT_EQ(answer["context_verses_used"], c.lines.size());
@@ -99,7 +100,7 @@ TEST_F(QuestionTest, ContextByWhatThePageSends) {
 }
 
 TEST_F(QuestionTest, WithoutABookAtMostSixPassages) {
-    FakeEngine engine(kAnswers);
+    FakeEngine engine(kQuestionAnswers);
     EXPECT_EQ(h.value("ai_query", {{"prompt", "faith and hope"}})["context_verses_used"], 6);
 }
 
@@ -116,7 +117,7 @@ TEST_F(QuestionTest, EngineOutcomes) {
 // A step that fails adds nothing; the others and the engine request still run.
 TEST_F(QuestionTest, AFailingStepAddsNothing) {
     testing::exec_on(h, "UPDATE verses SET reference = 5 WHERE id = 6");  // John 3:17, found by "condemn"
-    FakeEngine engine(kAnswers);
+    FakeEngine engine(kQuestionAnswers);
     EXPECT_EQ(h.value("ai_query", {{"prompt", "condemn"}})["context_verses_used"], 0);
     EXPECT_EQ(h.value("ai_query",
                       {{"prompt", "condemn"}, {"contextBook", "Alma"}, {"contextChapter", 32}})["context_verses_used"],
@@ -128,7 +129,7 @@ TEST_F(QuestionTest, AFailingStepAddsNothing) {
 TEST_F(QuestionTest, APoisonedLockLeavesTheQuestionWithoutContext) {
     EXPECT_THROW(h.database().with_connection([](Connection&) -> Status { throw std::runtime_error("inside"); }),
                  std::runtime_error);
-    FakeEngine engine(kAnswers);
+    FakeEngine engine(kQuestionAnswers);
     EXPECT_EQ(h.value("ai_query", {{"prompt", "faith and hope"}, {"contextBook", "Alma"}, {"contextChapter", 40}}),
               json({{"context_verses_used", 0}, {"model", "mistral:7b"}, {"response", "Faith precedes the miracle."}}));
     EXPECT_EQ(context_lines(engine, "faith and hope"), std::vector<std::string>{});

@@ -12,18 +12,18 @@ namespace {
 using nlohmann::json;
 using testing::FakeEngine;
 
-const std::string kHead =
+const std::string kExplanationHead =
     "Provide a brief, reverent explanation of this scripture verse. Include historical context, how it applies to "
     "daily life, and connections to related passages in other scripture volumes.\n\n";
 
-const json kAnswers = {{"/api/generate", {{{"body", R"({"response":"A hopeful word."})"}}}}};
+const json kExplanationAnswers = {{"/api/generate", {{{"body", R"({"response":"A hopeful word."})"}}}}};
 
 class ExplanationTest : public testing::LibraryTest<testing::EngineTest<>> {
 protected:
     ExplanationTest() { testing::add_faith_and_hope_verses(h); }
 };
 
-TEST_F(ExplanationTest, TheHeadIs186Bytes) { EXPECT_EQ(kHead.size(), 186u); }
+TEST_F(ExplanationTest, TheHeadIs186Bytes) { EXPECT_EQ(kExplanationHead.size(), 186u); }
 
 TEST_F(ExplanationTest, PromptsByVerse) {
     struct Case {
@@ -33,19 +33,20 @@ TEST_F(ExplanationTest, PromptsByVerse) {
     };
     const std::vector<Case> cases = {
         {"first verse of a chapter: the window starts below 1; related passages in rank order", 1000,
-         kHead + "Alma 40:1: \"Faith and hope are kindled, line 1.\"\n\nSurrounding verses:\nv2: " +
+         kExplanationHead + "Alma 40:1: \"Faith and hope are kindled, line 1.\"\n\nSurrounding verses:\nv2: " +
              testing::alma_40_verse_text(2) + "\nv3: " + testing::alma_40_verse_text(3) +
              "\n\nRelated passages from other scriptures:\n"},
         {"a one-verse chapter whose words match nothing else", 8,
-         kHead + "Philemon 1:1: \"Paul, a prisoner of Jesus Christ, unto Philemon our dearly beloved.\""
-                 "\n\nExplanation:"},
+         kExplanationHead + "Philemon 1:1: \"Paul, a prisoner of Jesus Christ, unto Philemon our dearly beloved.\""
+                            "\n\nExplanation:"},
         {"no reference; the neighbour is listed; nothing else matches", 6,
-         kHead + ": \"For God sent not his Son into the world to condemn the world.\"\n\nSurrounding verses:\n"
-                 "v16: For God so loved the world, that he gave his only begotten Son.\n\nExplanation:"},
+         kExplanationHead +
+             ": \"For God sent not his Son into the world to condemn the world.\"\n\nSurrounding verses:\n"
+             "v16: For God so loved the world, that he gave his only begotten Son.\n\nExplanation:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeEngine engine(kAnswers);
+        FakeEngine engine(kExplanationAnswers);
         h.value("ai_explain", {{"verseId", c.verse_id}});
         const auto bodies = engine.bodies("/api/generate");
         ASSERT_EQ(bodies.size(), 1u);
@@ -61,7 +62,7 @@ TEST_F(ExplanationTest, PromptsByVerse) {
 // "Faith" (5 bytes) and "kindled," (8 bytes) are the keywords; the comma is
 // dropped from the search; five other verses of Alma 40 come back.
 TEST_F(ExplanationTest, RelatedPassagesAreFiveMatchesOtherThanTheVerse) {
-    FakeEngine engine(kAnswers);
+    FakeEngine engine(kExplanationAnswers);
     h.value("ai_explain", {{"verseId", 1009}});
     const std::string prompt = engine.bodies("/api/generate").at(0)["prompt"];
     const std::string surrounding =
@@ -86,7 +87,7 @@ TEST_F(ExplanationTest, RelatedPassagesAreFiveMatchesOtherThanTheVerse) {
 }
 
 TEST_F(ExplanationTest, Answer) {
-    FakeEngine engine(kAnswers);
+    FakeEngine engine(kExplanationAnswers);
     EXPECT_EQ(h.value("ai_explain", {{"verseId", 6}}), json({{"book_title", "John"},
                                                              {"explanation", "A hopeful word."},
                                                              {"verse_reference", ""},
@@ -98,12 +99,12 @@ TEST_F(ExplanationTest, Answer) {
 TEST_F(ExplanationTest, Failures) {
     {
         testing::exec_on(h, "UPDATE verses SET text = NULL WHERE id = 7");
-        FakeEngine engine(kAnswers);
+        FakeEngine engine(kExplanationAnswers);
         EXPECT_EQ(h.error("ai_explain", {{"verseId", 7}}), "Invalid column type Null at index: 0, name: text");
         EXPECT_TRUE(engine.requests().empty());
     }
     {
-        FakeEngine engine(kAnswers);
+        FakeEngine engine(kExplanationAnswers);
         EXPECT_EQ(h.error("ai_explain", {{"verseId", 424242}}), "Query returned no rows");
         EXPECT_TRUE(engine.requests().empty());
     }

@@ -102,7 +102,7 @@ std::string answer_text(const CommandHarness& h, const AnswerCase& c) {
 }
 
 // On Alma 32:21 and 22, with texts that need escaping; stored through the commands.
-void add_study_data(const CommandHarness& h) {
+void add_escaped_study_data(const CommandHarness& h) {
     const auto verse =
         h.value("get_verse", {{"book", "Alma"}, {"chapter", 32}, {"verse", 21}})["id"].get<std::int64_t>();
     h.value("add_highlight", {{"verseId", verse}, {"color", "gold"}});
@@ -122,7 +122,7 @@ TEST(PageAnswers, EveryAnswerIsByteForByteWhatThePageReceived) {
     testing::FixedSqliteClock clock(kMorning);
     TempFolder folder;
     CommandHarness h{testing::copy_shipped_database(folder)};
-    add_study_data(h);
+    add_escaped_study_data(h);
 
     std::vector<std::pair<std::string, std::string>> answers;
     for (const auto* cases : {&content_cases(), &study_cases()}) {

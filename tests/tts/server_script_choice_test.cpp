@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TtsSandbox;
 
-constexpr uid_t kOtherUser = 65534;
+constexpr uid_t kAnotherAccount = 65534;
 
 // A script at the test build's own place, the one before the home folder's.
 fs::path plant_script(const fs::path& folder) {
@@ -48,11 +48,11 @@ TEST(TtsServerScript, AScriptOthersCouldChangeIsPassedOverAndNamed) {
         const char* what;
         std::function<void(const fs::path& script)> spoil;
     } cases[] = {
-        {"a script of another user", [](const fs::path& script) { (void)chown(script.c_str(), kOtherUser, 0); }},
+        {"a script of another user", [](const fs::path& script) { (void)chown(script.c_str(), kAnotherAccount, 0); }},
         {"a script others can write to", [](const fs::path& script) { chmod(script.c_str(), 0757); }},
         {"a script its group can write to", [](const fs::path& script) { chmod(script.c_str(), 0775); }},
         {"a folder of another user",
-         [](const fs::path& script) { (void)chown(script.parent_path().c_str(), kOtherUser, 0); }},
+         [](const fs::path& script) { (void)chown(script.parent_path().c_str(), kAnotherAccount, 0); }},
         {"a folder others can write to", [](const fs::path& script) { chmod(script.parent_path().c_str(), 0777); }},
         {"a folder above others can write to",
          [](const fs::path& script) { chmod(script.parent_path().parent_path().c_str(), 0777); }},
@@ -60,7 +60,7 @@ TEST(TtsServerScript, AScriptOthersCouldChangeIsPassedOverAndNamed) {
          [&](const fs::path& script) {
              const fs::path foreign = sandbox.root() / "foreign.py";
              testing::write_file(foreign, "# foreign\n");
-             (void)chown(foreign.c_str(), kOtherUser, 0);
+             (void)chown(foreign.c_str(), kAnotherAccount, 0);
              fs::remove(script);
              fs::create_symlink(foreign, script);
          }},
