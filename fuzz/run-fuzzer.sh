@@ -8,6 +8,7 @@ seconds=${1:-60}
 build=${2:-build-fuzz}
 here=$(cd "$(dirname "$0")" && pwd)
 CC=clang CXX=clang++ cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_UNITY_BUILD=ON \
   -DLECTARIA_FUZZ=ON -DLECTARIA_SANITIZE=address,undefined -DLECTARIA_ASSERTIONS=ON -DLECTARIA_BUILD_SHELL=OFF >/dev/null
 cmake --build "$build" --target argument_decoding_fuzzer >/dev/null
 corpus=$(mktemp -d)
