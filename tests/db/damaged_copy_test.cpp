@@ -14,6 +14,7 @@
 
 #include "db/open_database.h"
 #include "db/row_queries.h"
+#include "support/data_folder_test.h"
 #include "support/fixture_database.h"
 #include "support/ipc_tool.h"
 #include "support/study_data.h"
@@ -65,15 +66,8 @@ json rows_still_readable(const fs::path& damaged, const json& all) {
 
 bool contains_row(const json& rows, const json& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); }
 
-class DamagedCopyTest : public ::testing::Test {
+class DamagedCopyTest : public testing::DataFolderTest {
 public:
-    fs::path data() const { return folder / "xdg" / "org.lectaria.Lectaria"; }
-    fs::path working() const { return data() / "lectaria.db"; }
-    fs::path wal() const { return data() / "lectaria.db-wal"; }
-    fs::path backup() const { return data() / "lectaria.db.backup"; }
-    fs::path userdata() const { return data() / "lectaria.db.userdata"; }
-    fs::path shipped() const { return folder / "res" / "data" / "lectaria.db"; }
-
     // Opens as the set-up hook does and answers the "[db] " lines written meanwhile.
     std::string open(Result<std::unique_ptr<DatabaseState>>* out = nullptr) {
         auto [state, lines] = testing::open_as_at_start(data(), folder / "res");
@@ -135,8 +129,6 @@ public:
                                               std::to_string(leaves / 2));
         return static_cast<std::streamoff>((page - 1) * page_size);
     }
-
-    testing::TempFolder folder;
 };
 
 void overwrite(const fs::path& file, std::streamoff offset, const std::string& bytes) {
@@ -327,11 +319,7 @@ TEST_P(KilledWhileRecovering, LeavesTheDamagedCopyOrTheRecoveredOne) {
     const std::string damaged_log = read_file(wal());
     const json readable = rows_still_readable(working(), before);
     auto start = [&](const std::map<std::string, std::string>& environment) {
-        std::map<std::string, std::string> all = {{"XDG_DATA_HOME", (folder / "xdg").string()},
-                                                  {"LECTARIA_RESOURCE_DIR", (folder / "res").string()}};
-        all.insert(environment.begin(), environment.end());
-        return testing::run_ipc_tool({all, "{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n", std::nullopt},
-                                     folder / "stderr.txt");
+        return start_ipc_tool({environment, "{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n", std::nullopt});
     };
 
     const auto killed = start({{"LECTARIA_FAULT_STEP", GetParam()}});

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/data_folder_test.h"
 #include "support/fixture_database.h"
 #include "support/ipc_tool.h"
 #include "support/study_data.h"
@@ -34,26 +35,13 @@ using testing::user_rows;
 constexpr std::chrono::seconds kStartBound{20};
 constexpr int kOtherUser = 65534;
 
-class HostileDataFolder : public ::testing::Test {
+class HostileDataFolder : public testing::DataFolderTest {
 public:
-    fs::path data() const { return folder / "xdg" / "org.lectaria.Lectaria"; }
-    fs::path working() const { return data() / "lectaria.db"; }
-    fs::path wal() const { return data() / "lectaria.db-wal"; }
-    fs::path shm() const { return data() / "lectaria.db-shm"; }
-    fs::path backup() const { return data() / "lectaria.db.backup"; }
-    fs::path userdata() const { return data() / "lectaria.db.userdata"; }
-    fs::path shipped() const { return folder / "res" / "data" / "lectaria.db"; }
     // The working copy of the first start, before any study data.
     fs::path earlier() const { return folder / "earlier" / "lectaria.db"; }
 
     testing::IpcToolRun start(const std::string& requests, std::optional<int> as_user = std::nullopt) {
-        return testing::run_ipc_tool(
-            {{{"XDG_DATA_HOME", (folder / "xdg").string()}, {"LECTARIA_RESOURCE_DIR", (folder / "res").string()}},
-             requests,
-             std::nullopt,
-             kStartBound,
-             as_user},
-            folder / "stderr.txt");
+        return start_ipc_tool({{}, requests, std::nullopt, kStartBound, as_user});
     }
 
     // Permission bits deny root nothing: as root, the data folder goes to
@@ -103,8 +91,6 @@ public:
         }
         return kept;
     }
-
-    testing::TempFolder folder;
 };
 
 void make_fifo(const fs::path& path) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 
+#include "support/data_folder_test.h"
 #include "support/fixture_database.h"
 #include "support/ipc_tool.h"
 #include "support/study_data.h"
@@ -27,18 +28,11 @@ using nlohmann::json;
 using testing::IpcToolRun;
 using testing::user_rows;
 
-class RefreshCrashTest : public ::testing::Test {
+class RefreshCrashTest : public testing::DataFolderTest {
 protected:
-    fs::path data() const { return folder / "xdg" / "org.lectaria.Lectaria"; }
-    fs::path working() const { return data() / "lectaria.db"; }
-    fs::path shipped() const { return folder / "res" / "data" / "lectaria.db"; }
-
     IpcToolRun start(const std::map<std::string, std::string>& environment = {}, const std::string& requests = "",
                      std::optional<std::chrono::microseconds> kill_after = std::nullopt) {
-        std::map<std::string, std::string> all = {{"XDG_DATA_HOME", (folder / "xdg").string()},
-                                                  {"LECTARIA_RESOURCE_DIR", (folder / "res").string()}};
-        all.insert(environment.begin(), environment.end());
-        return testing::run_ipc_tool({all, requests, kill_after}, folder / "stderr.txt");
+        return start_ipc_tool({environment, requests, kill_after});
     }
 
     // A shipped file newer than the working copy, so the next start refreshes.
@@ -61,8 +55,6 @@ protected:
         }
         return names;
     }
-
-    testing::TempFolder folder;
 };
 
 // Each case: the steps at which successive starts are killed.
