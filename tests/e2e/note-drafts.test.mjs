@@ -116,6 +116,90 @@ test('Escape closes an untouched note editor at once, and saving keeps the note'
   await waitForChapter(driver, 'Alma 33');
 });
 
+/** The verse line's number when a verse has the focus, else what has it. */
+const focused = (driver) =>
+  driver.executeScript(
+    "const e = document.activeElement; return e?.classList.contains('verse-line') ? 'verse ' + e.dataset.verseNumber : e === document.body ? 'body' : e?.className ?? null;",
+  );
+
+/** Tabs on until the control with the title or text has the focus. */
+async function tabTo(driver, label) {
+  for (let presses = 0; presses < 20; presses += 1) {
+    await driver.actions().sendKeys(Key.TAB).perform();
+    const at = await driver.executeScript('return document.activeElement.title || document.activeElement.textContent.trim()');
+    if (at === label) return;
+  }
+  throw new Error(`Tab never reached "${label}"`);
+}
+
+test('Save by keyboard gives the focus back to the verse, for a new note and an edit, as Delete does', async (t) => {
+  const { driver } = await startProgram(t);
+  await openAlma32FromTheBooks(driver);
+  const seen = [];
+  for (const [step, button, typed, toast] of [
+    ['a new note', 'Add note', TYPED, 'Note saved'],
+    ['an edit', 'Edit note', ' Amen.', 'Note updated'],
+    ['a delete', 'Edit note', '', 'Note deleted'],
+  ]) {
+    await driver.executeScript('document.querySelector(\'.verse-line[data-verse-number="21"]\').focus()');
+    await driver.actions().sendKeys(Key.ENTER).perform();
+    await find(driver, '.verse-toolbar');
+    await tabTo(driver, button);
+    await driver.actions().sendKeys(Key.ENTER).perform();
+    await waitFor(driver, 'the editor to take the focus', "return document.activeElement?.className === 'note-editor-textarea'");
+    if (typed !== '') await driver.actions().sendKeys(typed).perform();
+    await tabTo(driver, typed === '' ? 'Delete' : 'Save');
+    await driver.actions().sendKeys(Key.ENTER).perform();
+    await waitFor(driver, 'the editor gone', "return document.querySelector('.note-editor') === null");
+    await waitFor(driver, `the toast "${toast}"`, 'return document.querySelector(".toast")?.textContent === arguments[0]', toast);
+    seen.push([step, await focused(driver)]);
+    await driver.executeScript("document.querySelector('.toast-dismiss')?.click()");
+  }
+  assert.deepEqual(seen, [
+    ['a new note', 'verse 21'],
+    ['an edit', 'verse 21'],
+    ['a delete', 'verse 21'],
+  ]);
+});
+
+// The focused control and the ring drawn around it, from its computed style.
+const FOCUS_RING = `
+  const e = document.activeElement;
+  const style = getComputedStyle(e);
+  return {
+    focused: e.textContent.trim(),
+    outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 ? style.outlineColor : null,
+  };`;
+
+test('Keep Editing shows its focus ring when a click raised "Discard changes?", in both themes', async (t) => {
+  const { driver } = await startProgram(t);
+  await openAlma32FromTheBooks(driver);
+  await typeNote(driver, 21);
+  const seen = {};
+  const clicks = [
+    ['a tab', async () => (await find(driver, '.volume-nav-tab:not(.active)')).click()],
+    ['a chapter', () => clickByText(driver, '.chapter-nav-btn', 'Next Chapter →')],
+    ['the header', async () => (await find(driver, '.header-btn[title="My Study"]')).click()],
+  ];
+  for (const theme of ['light', 'dark']) {
+    await driver.executeScript("document.documentElement.setAttribute('data-theme', arguments[0])", theme);
+    for (const [name, click] of clicks) {
+      await click();
+      await asked(driver);
+      seen[`${theme}, ${name}`] = await driver.executeScript(FOCUS_RING);
+      await clickByText(driver, '.note-editor-confirm button', 'Keep Editing');
+    }
+  }
+  await driver.executeScript("document.documentElement.setAttribute('data-theme', 'light')");
+  await (await find(driver, '.volume-nav-tab:not(.active)')).click();
+  await asked(driver);
+  await saveScreenshots(driver, 'note-discard-question-after-click', [1200, 360]);
+  for (const [name, answer] of Object.entries(seen)) {
+    assert.equal(answer.focused, 'Keep Editing', name);
+    assert.notEqual(answer.outline, null, `${name}: no ring`);
+  }
+});
+
 // The window manager's part, through Xlib: a close asks a window by
 // WM_DELETE_WINDOW (what a title bar's close button sends); keys go through
 // XTEST to a window given the focus.

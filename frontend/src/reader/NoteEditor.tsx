@@ -98,7 +98,15 @@ export function NoteEditor({ verseId, initialText, noteId, onSave, onDelete, onC
         </div>
       ) : (
         <div class="note-editor-actions">
-          <button type="button" class="note-editor-btn note-editor-save" disabled={trimmed === '' || saving} onClick={save}>
+          {/* Not disabled while saving: a disabled button drops the focus to the page, and the
+              verse could not take it back when the editor closes. */}
+          <button
+            type="button"
+            class="note-editor-btn note-editor-save"
+            disabled={trimmed === ''}
+            aria-disabled={saving}
+            onClick={save}
+          >
             Save
           </button>
           <button type="button" class="note-editor-btn note-editor-cancel" onClick={onCancel}>
