@@ -1,7 +1,25 @@
 import type { ComponentChildren, RefObject } from 'preact';
+import { useRef } from 'preact/hooks';
 import { type TabKey, VolumeNav } from '../browse';
 import { BookmarkIcon, BrainIcon, GearIcon, MoonIcon, OpenBookIcon, SunIcon } from '../icons/icons';
+import { useResized } from '../ui/useResized';
 import type { FullScreenName, Screen } from './navigation';
+
+/**
+ * How the header shows the volume tabs, most room first: labelled beside the
+ * title, icons only beside it, icons on a row of their own under the title
+ * and the buttons. The room decides, not the window's width: larger text or
+ * the view's zoom leaves less of it in a wide window.
+ */
+const TAB_FITS = ['labels', 'icons', 'stacked'] as const;
+
+function fitTabs(header: HTMLElement) {
+  const nav = header.querySelector<HTMLElement>('.volume-nav');
+  for (const fit of TAB_FITS) {
+    header.dataset.tabs = fit;
+    if (!nav || (nav.scrollWidth <= nav.clientWidth && header.scrollWidth <= header.clientWidth)) return;
+  }
+}
 
 interface HeaderToggleProps {
   title: string;
@@ -40,8 +58,10 @@ interface AppHeaderProps {
 /** The title, the volume tabs and the buttons of the views, panels and theme. */
 export function AppHeader(props: AppHeaderProps) {
   const { isDark, screen, onToggleFullScreen } = props;
+  const header = useRef<HTMLElement>(null);
+  useResized(header, fitTabs);
   return (
-    <header class="app-header">
+    <header class="app-header" ref={header}>
       <h1 class="app-title">Lectaria</h1>
       <VolumeNav
         activeTab={props.activeTab}

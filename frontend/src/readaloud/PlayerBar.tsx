@@ -1,6 +1,7 @@
 import type { ComponentChildren, RefObject } from 'preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { PauseIcon, PlayIcon, SkipBackIcon, SkipForwardIcon, SpeakerIcon, StopIcon } from '../icons/icons';
+import { useResized } from '../ui/useResized';
 import type { useReadingPlayer } from './useReadingPlayer';
 
 type Player = ReturnType<typeof useReadingPlayer>;
@@ -72,6 +73,9 @@ function MainControl({ player }: { player: Player }) {
   );
 }
 
+/** The style sheet's room under the body for the bar (readaloud.css, toast.css). */
+const BAR_HEIGHT = '--player-bar-height';
+
 const focusIsNowhere = () => document.activeElement === document.body || document.activeElement === null;
 
 /** The bar along the bottom of the window while a reading is open. */
@@ -89,6 +93,12 @@ export function PlayerBar({ title, player, focusLeftWithBar }: Props) {
       if (current?.contains(document.activeElement)) focusLeftWithBar.current = true;
     };
   }, [focusLeftWithBar]);
+
+  // The page keeps the bar's own height free under the body and the toasts.
+  useResized(bar, (shown) =>
+    document.documentElement.style.setProperty(BAR_HEIGHT, `${shown.offsetHeight}px`),
+  );
+  useLayoutEffect(() => () => document.documentElement.style.removeProperty(BAR_HEIGHT), []);
 
   // The focus the bar holds for itself goes to the main control once it is a
   // button (Pause, after preparing), so the next Enter pauses rather than closes.

@@ -22,7 +22,9 @@ export function Tutorial({ onComplete }: TutorialProps) {
   const last = index === tutorialSlides.length - 1;
 
   useDialogFocus(card);
-  useEffect(() => forward.current?.focus(), []);
+  // The card opens at its top, Skip and the dots in sight, even where larger
+  // text leaves Next below its fold.
+  useEffect(() => forward.current?.focus({ preventScroll: true }), []);
 
   const goTo = (target: number) => {
     // Back is disabled on the first slide; a focused Back would drop the focus there.
