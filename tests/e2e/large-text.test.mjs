@@ -7,7 +7,7 @@
 // for 700), so those widths stand for it. Text zoom doubles the size of
 // every text the style sheet sets while the boxes and the window's width,
 // which the width media queries see, stay as they are: there only what the
-// page measures of its own room can answer, at 1200 and 700 px.
+// page measures of its own room can answer, at 1200, 700, 520 and 360 px.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { contrastFaults, settled } from './support/contrast.mjs';
@@ -122,6 +122,6 @@ test('at twice the size, by zoom and by text zoom, in both themes, the tabs, the
   };
   for (const width of [600, 360]) await check('zoom 2', width, LARGEST_VERSE_SIZE);
   await driver.executeScript(ZOOM_TEXT, TWICE);
-  for (const width of [1200, 700]) await check('text zoom 2', width, LARGEST_VERSE_SIZE * TWICE);
+  for (const width of [1200, 700, 520, 360]) await check('text zoom 2', width, LARGEST_VERSE_SIZE * TWICE);
   assert.deepEqual(faults, []);
 });

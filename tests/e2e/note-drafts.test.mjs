@@ -193,7 +193,7 @@ test('Keep Editing shows its focus ring when a click raised "Discard changes?", 
   await driver.executeScript("document.documentElement.setAttribute('data-theme', 'light')");
   await (await find(driver, '.volume-nav-tab:not(.active)')).click();
   await asked(driver);
-  await saveScreenshots(driver, 'note-discard-question-after-click', [1200, 360]);
+  await saveScreenshots(driver, 'note-discard-question-after-click', [1200, 700]);
   for (const [name, answer] of Object.entries(seen)) {
     assert.equal(answer.focused, 'Keep Editing', name);
     assert.notEqual(answer.outline, null, `${name}: no ring`);
