@@ -2,11 +2,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <string>
 
 #include "shell/app_origin.h"
 #include "shell/asset_scheme.h"
 #include "shell/page_bridge.h"
+#include "shell/plugin_arguments.h"
 #include "shell/shell.h"
 #include "shell/test_record.h"
 
@@ -106,6 +108,20 @@ void allow_automation(WebKitWebContext* context, WebKitWebView* view, const std:
         new AutomationTarget{view, product_name},
         [](gpointer data, GClosure*) { delete static_cast<AutomationTarget*>(data); }, G_CONNECT_DEFAULT);
 }
+
+// "plugin:test|zoom" {level} sets the view's zoom as a reader who zooms the
+// page in does. WebDriver's pointer misses its targets on a zoomed view, so the
+// tests zoom only to measure.
+void add_zoom_plugin(PageBridge& bridge, WebKitWebView* view) {
+    bridge.add_plugin("plugin:test|zoom", [view](const nlohmann::json& arguments, const Reply& reply) {
+        const auto level = plugin_argument<std::int64_t>(arguments, reply, "level", ParamKind::Integer);
+        if (!level) {
+            return;
+        }
+        webkit_web_view_set_zoom_level(view, static_cast<double>(*level));
+        reply.resolve(nullptr);
+    });
+}
 #endif
 
 }  // namespace
@@ -123,6 +139,7 @@ WebKitWebView* create_app_web_view(const ShellConfig& config, PageBridge& bridge
                                               content, "is-controlled-by-automation", kDrivenByTests, nullptr));
 #ifdef LECTARIA_TEST_BUILD
     allow_automation(context, view, config.product_name);
+    add_zoom_plugin(bridge, view);
 #endif
     configure_for_one_document(webkit_web_view_get_settings(view));
     bridge.attach(view);

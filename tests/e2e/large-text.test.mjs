@@ -2,14 +2,15 @@
 // every volume tab, the player bar's status line, the assistant's title and
 // close button, the tutorial's Skip and dots, on screen and unclipped, in
 // both themes, with the page's largest verse size. Twice the size comes two
-// ways. The view's zoom at 2 lays the page out as a window of half the width
-// at zoom 1 would (600 px for 1200; 360 px, the narrowest the window takes,
-// for 700), so those widths stand for it. Text zoom doubles the size of
-// every text the style sheet sets while the boxes and the window's width,
-// which the width media queries see, stay as they are: there only what the
-// page measures of its own room can answer, at 1200, 700, 520 and 360 px.
+// ways. The view's zoom at 2 (the test build's "plugin:test|zoom") lays the
+// page out in half the window's width, at 1200 and 700 px. Text zoom
+// doubles the size of every text the style sheet sets while the boxes and the
+// window's width, which the width media queries see, stay as they are: there
+// only what the page measures of its own room can answer, at 1200, 700, 520
+// and 360 px.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { invoke } from './support/app.mjs';
 import { contrastFaults, settled } from './support/contrast.mjs';
 import { clickByText, find, saveScreenshot, startProgram, waitFor, waitForChapter } from './support/page.mjs';
 import { voicePrograms } from './support/voices.mjs';
@@ -17,9 +18,9 @@ import { voicePrograms } from './support/voices.mjs';
 const TWICE = 2;
 const LARGEST_VERSE_SIZE = 24;
 
-async function show(driver, { width, theme, verseSize }) {
+async function show(driver, { width, zoom, theme, verseSize }) {
   await driver.manage().window().setRect({ width, height: 800 });
-  await waitFor(driver, `a window ${width} px wide`, 'return innerWidth === arguments[0]', width);
+  await waitFor(driver, `a window ${width} px wide`, 'return innerWidth === Math.floor(arguments[0])', width / zoom);
   await driver.executeScript(
     `const root = document.documentElement;
      root.style.setProperty('--verse-size', arguments[0]);
@@ -80,8 +81,7 @@ const clipped = (driver, selectors) => driver.executeScript(CLIPPED, selectors);
 const READER = ['.volume-nav-tab', '.tts-player-verse', '.tts-player-title', '.ai-panel-title span', '.ai-close-btn'];
 const TUTORIAL = ['.tutorial-skip', '.tutorial-dot', '.tutorial-title'];
 
-test('at twice the size, by zoom and by text zoom, in both themes, the tabs, the player bar, the assistant and the tutorial show whole', async (t) => {
-  const { driver } = await startProgram(t, { prepare: voicePrograms({ seconds: 30 }) });
+async function openEverything(driver) {
   await clickByText(driver, '.book-list-item-name', 'Alma');
   await clickByText(driver, '.chapter-grid-btn', '32');
   await waitForChapter(driver, 'Alma 32');
@@ -89,11 +89,13 @@ test('at twice the size, by zoom and by text zoom, in both themes, the tabs, the
   await waitFor(driver, 'the bar playing', "return document.querySelector('.tts-player-verse')?.textContent === 'Playing'");
   await (await find(driver, '.header-btn[title="AI Assistant"]')).click();
   await find(driver, '.ai-panel-title');
+}
 
+async function faultsAt(driver, way, { widths, zoom, verseSize }) {
   const faults = [];
-  const check = async (way, width, verseSize) => {
+  for (const width of widths) {
     for (const theme of ['light', 'dark']) {
-      await show(driver, { width, theme, verseSize: `${verseSize}px` });
+      await show(driver, { width, zoom, theme, verseSize: `${verseSize}px` });
       const where = `${way} at ${width} px, ${theme}`;
       const name = `large-text-${way.replace(/ /g, '-')}-${theme}-${width}`;
       for (const fault of await clipped(driver, READER)) faults.push(`${where}: ${fault}`);
@@ -119,9 +121,22 @@ test('at twice the size, by zoom and by text zoom, in both themes, the tabs, the
       await driver.executeScript("document.querySelector('.tutorial-skip').click()");
       await waitFor(driver, 'the tutorial gone', "return document.querySelector('.tutorial-overlay') === null");
     }
-  };
-  for (const width of [600, 360]) await check('zoom 2', width, LARGEST_VERSE_SIZE);
+  }
+  return faults;
+}
+
+test('at the view\'s zoom 2, in both themes, the tabs, the player bar, the assistant and the tutorial show whole', async (t) => {
+  const { driver } = await startProgram(t, { prepare: voicePrograms({ seconds: 30 }) });
+  await openEverything(driver);
+  await invoke(driver, 'plugin:test|zoom', { level: TWICE });
+  const options = { widths: [1200, 700], zoom: TWICE, verseSize: LARGEST_VERSE_SIZE };
+  assert.deepEqual(await faultsAt(driver, 'zoom 2', options), []);
+});
+
+test('at text zoom 2, in both themes, the tabs, the player bar, the assistant and the tutorial show whole', async (t) => {
+  const { driver } = await startProgram(t, { prepare: voicePrograms({ seconds: 30 }) });
+  await openEverything(driver);
   await driver.executeScript(ZOOM_TEXT, TWICE);
-  for (const width of [1200, 700, 520, 360]) await check('text zoom 2', width, LARGEST_VERSE_SIZE * TWICE);
-  assert.deepEqual(faults, []);
+  const options = { widths: [1200, 700, 520, 360], zoom: 1, verseSize: LARGEST_VERSE_SIZE * TWICE };
+  assert.deepEqual(await faultsAt(driver, 'text zoom 2', options), []);
 });
