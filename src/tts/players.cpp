@@ -85,20 +85,18 @@ Played play_and_watch(const std::string& file, const std::string& speed, const P
 // Runs the synthesis program (which leads a process group of its own, as every
 // child does) in the synthesis slot, where a reading that replaces this one
 // kills it with the programs it started before anything of its own is written.
-Result<ExitStatus> run_synthesis(std::vector<std::string> argv, const PlayerLink& link) {
+Result<ExitStatus> run_synthesis(ProcessOptions options, const PlayerLink& link) {
     int pid = 0;
     {
         auto slot = link.synthesis().lock();
         if (!slot || link.must_end()) {
             return make_error(kReadingEndedText);
         }
-        const std::string program = argv.front();
-        ProcessOptions options = synthesis_options(std::move(argv));
         // The system voice's longest piece, or the voice server's own 30 s and a little more.
         options.time_limit = kSynthesisTimeLimit;
         auto child = Process::start(options);
         if (!child) {
-            return make_error(program + " could not be started: " + child.error().text);
+            return make_error(options.argv.front() + " could not be started: " + child.error().text);
         }
         pid = child->pid();
         **slot = std::move(*child);
@@ -132,9 +130,7 @@ void run_chunk_player(const std::vector<std::string>& pieces, const std::string&
                       const PlayerLink& link) {
     const std::string speed = playback_speed_text(rate, link.engine().use_say);
     const bool ready = prepare_chunk_folder().ok();
-    const SynthesisRunner synthesis = [&](std::vector<std::string> argv) {
-        return run_synthesis(std::move(argv), link);
-    };
+    const SynthesisRunner synthesis = [&](ProcessOptions options) { return run_synthesis(std::move(options), link); };
     for (std::size_t i = 0; ready && i < pieces.size() && !link.must_end(); ++i) {
         while (link.paused() && !link.must_end()) {
             std::this_thread::sleep_for(kPausePoll);
@@ -164,9 +160,7 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
     const bool ready = prepare_chunk_folder().ok();
     const std::int64_t count = static_cast<std::int64_t>(verses.size());
     std::int64_t i = 0;
-    const SynthesisRunner synthesis = [&](std::vector<std::string> argv) {
-        return run_synthesis(std::move(argv), link);
-    };
+    const SynthesisRunner synthesis = [&](ProcessOptions options) { return run_synthesis(std::move(options), link); };
     // skip_verse ends a pause itself: a pause that comes after the skip holds.
     const auto take_jump = [&] {
         const std::int64_t jump = link.take_jump();

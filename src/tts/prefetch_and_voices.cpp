@@ -132,7 +132,7 @@ Status prefetch_audio(const std::string& text, const std::optional<std::string>&
         return {};
     }
     TRY(prepare_chunk_folder());
-    ProcessOptions options = synthesis_options(
+    ProcessOptions options = audio_request_options(
         synthesize_request(tts.piper_port(), "3", pieces.front(), chosen_voice(voice), prefetch_file()));
     options.time_limit = std::chrono::seconds(35);
     auto child = Process::start(options);

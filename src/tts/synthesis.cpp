@@ -55,7 +55,10 @@ Result<std::string> synthesize_with_say(const std::string& text, const std::stri
     }
     // A piece that begins with "-" is spoken, never taken as an option.
     argv.insert(argv.end(), {"--", text});
-    const ExitStatus status = TRY(run(std::move(argv)));
+    ProcessOptions options;
+    options.argv = std::move(argv);
+    options.capture_output = false;
+    const ExitStatus status = TRY(run(std::move(options)));
     if (remove_if_over_audio_bound(file)) {
         return make_error("say's audio reached 32 MB, far more than a piece has");
     }
@@ -65,7 +68,7 @@ Result<std::string> synthesize_with_say(const std::string& text, const std::stri
 Result<std::string> synthesize_with_server(const std::string& text, const std::string& voice, std::size_t index,
                                            std::uint16_t port, const SynthesisRunner& run) {
     const std::string file = chunk_file(index, "wav");
-    const ExitStatus status = TRY(run(synthesize_request(port, "5", text, voice, file)));
+    const ExitStatus status = TRY(run(audio_request_options(synthesize_request(port, "5", text, voice, file))));
     if (remove_if_over_audio_bound(file) || (status.exited_normally && status.code == kCurlFileTooLarge)) {
         return make_error(kAudioOverBoundText);
     }
@@ -80,7 +83,7 @@ std::vector<std::string> synthesize_request(std::uint16_t port, const char* conn
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
     // "-f": an error page is no audio, whatever its length. "--max-filesize"
     // refuses a reply announced too long; one that is not announced is held
-    // by the file size limit the synthesis program runs with.
+    // by the file size limit the request runs with.
     return {"curl",
             "-sN",
             "-f",
@@ -139,7 +142,7 @@ std::string playback_speed_text(float rate, bool use_say) {
     return std::string(text, written.ptr);
 }
 
-ProcessOptions synthesis_options(std::vector<std::string> argv) {
+ProcessOptions audio_request_options(std::vector<std::string> argv) {
     ProcessOptions options;
     options.argv = std::move(argv);
     options.capture_output = false;

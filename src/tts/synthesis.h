@@ -15,8 +15,8 @@ namespace lectaria {
 inline constexpr float kDefaultRate = 175.0F;
 
 // A piece's audio is well under 10 MB; a file that reaches this is no piece's
-// audio. curl is told so, and the kernel holds every synthesis program to it,
-// whatever the program or the voice server does.
+// audio. curl is told so, and the kernel holds every request to the voice
+// server to it, whatever the server sends.
 inline constexpr std::uint64_t kMaxPieceAudio = 33554432;
 inline constexpr const char* kAudioOverBoundText = "the voice server's audio reached 32 MB, far more than a piece has";
 
@@ -34,11 +34,13 @@ std::string playback_speed_text(float rate, bool use_say);
 std::vector<std::string> synthesize_request(std::uint16_t port, const char* connect_timeout, const std::string& text,
                                             const std::string& voice, const std::string& file);
 
-// How a synthesis program runs: quiet, and never writing a file of kMaxPieceAudio bytes.
-ProcessOptions synthesis_options(std::vector<std::string> argv);
+// How a request to the voice server for a piece's audio runs: quiet, and
+// never writing a file of kMaxPieceAudio bytes. ("say" gets no such limit: the
+// system voice sizes a shared memory file of its sound server far beyond it.)
+ProcessOptions audio_request_options(std::vector<std::string> argv);
 
 // Runs one synthesis program to its end: how it ended, or why it never ran.
-using SynthesisRunner = std::function<Result<ExitStatus>(std::vector<std::string> argv)>;
+using SynthesisRunner = std::function<Result<ExitStatus>(ProcessOptions options)>;
 
 // Whether the file reached kMaxPieceAudio; such a file is removed.
 bool remove_if_over_audio_bound(const std::string& file);

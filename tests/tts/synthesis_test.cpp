@@ -15,8 +15,8 @@ constexpr VoiceEngine kSay{true, 0};
 
 Result<std::string> synthesize(const std::string& text, const std::string& voice, std::size_t index, float rate,
                                const VoiceEngine& engine) {
-    return synthesize_chunk(text, voice, index, rate, engine, [](std::vector<std::string> argv) -> Result<ExitStatus> {
-        auto child = Process::start(synthesis_options(std::move(argv)));
+    return synthesize_chunk(text, voice, index, rate, engine, [](ProcessOptions options) -> Result<ExitStatus> {
+        auto child = Process::start(options);
         if (!child) {
             return child.error();
         }
@@ -65,6 +65,17 @@ TEST(TtsSynthesis, SayOutputOfAtMost256BytesOrAFailureGivesNothing) {
     EXPECT_FALSE(synthesize("A SHORT answer.", "Alex", 0, 175.0F, kSay));
     testing::write_file(sandbox.bin() / "say", "#!/bin/sh\nexit 1\n");
     EXPECT_FALSE(synthesize("A failing speaker.", "Alex", 1, 175.0F, kSay));
+}
+
+// Our own "say" on the real espeak-ng and sox, as the players run it: no limit
+// of theirs keeps the system voice from speaking.
+TEST(TtsSynthesis, TheProjectsOwnSayWritesAPiece) {
+    TtsSandbox sandbox;
+    fs::remove(sandbox.bin() / "say");
+    fs::create_symlink(fs::path(LECTARIA_SOURCE_DIR) / "tools/voice-programs/say", sandbox.bin() / "say");
+    const auto file = synthesize("And it came to pass.", "Samantha", 0, 175.0F, kSay);
+    ASSERT_TRUE(file) << file.error().text;
+    EXPECT_GT(fs::file_size(*file), 256U);
 }
 
 TEST(TtsSynthesis, ServerRequestIsACurlPostOfTextAndVoice) {
