@@ -12,13 +12,15 @@ Only the Python standard library and the voice package's public interface.
 import io
 import json
 import os
+import queue
 import re
 import socket
 import subprocess
 import sys
 import threading
 import wave
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+import time
+from http.server import BaseHTTPRequestHandler, HTTPServer
 from pathlib import Path
 
 from piper import PiperVoice
@@ -32,6 +34,10 @@ LONGEST_REQUEST = 64 * 1024
 # sends a byte now and then, cannot hold a thread for ever.
 SOCKET_TIMEOUT_SECONDS = 30
 REQUEST_SECONDS = 30
+# Connections served at once, each by a thread of a fixed set, and accepted
+# ones waiting for a thread; one more is closed at once.
+MOST_CONNECTIONS = 8
+MOST_WAITING = 32
 DOWNLOAD_TIMEOUT_SECONDS = 600
 # Voices downloaded at once, whatever ids the requests name.
 MOST_DOWNLOADS = 2
@@ -177,18 +183,10 @@ class Handler(BaseHTTPRequestHandler):
     def setup(self):
         super().setup()
         # Past the request's time the connection is shut: a read waiting on it ends.
-        self.deadline = threading.Timer(self.request_seconds, self.shut)
-        self.deadline.daemon = True
-        self.deadline.start()
-
-    def shut(self):
-        try:
-            self.connection.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
+        self.server.watch(self.connection, time.monotonic() + self.request_seconds)
 
     def finish(self):
-        self.deadline.cancel()
+        self.server.unwatch(self.connection)
         super().finish()
 
     def log_message(self, *_):
@@ -243,8 +241,73 @@ class Handler(BaseHTTPRequestHandler):
         self.answer(200, synthesize(voice, request["text"]), "audio/wav")
 
 
-class Server(ThreadingHTTPServer):
-    daemon_threads = True
+class Server(HTTPServer):
+    """Serves each connection on one of MOST_CONNECTIONS threads; one more
+    thread shuts the connections whose time has passed."""
+
+    request_queue_size = MOST_WAITING
+
+    def __init__(self, address, handler):
+        super().__init__(address, handler)
+        self._waiting = queue.Queue(MOST_WAITING)
+        self._deadlines = {}
+        self._deadlines_lock = threading.Lock()
+        self._closed = threading.Event()
+        threads = [threading.Thread(target=self._serve_waiting, name="voice-connection", daemon=True)
+                   for _ in range(MOST_CONNECTIONS)]
+        threads.append(threading.Thread(target=self._shut_late, name="voice-deadline", daemon=True))
+        for thread in threads:
+            thread.start()
+
+    def process_request(self, request, client_address):
+        try:
+            self._waiting.put_nowait((request, client_address))
+        except queue.Full:
+            self.shutdown_request(request)
+
+    def _serve_waiting(self):
+        while not self._closed.is_set():
+            try:
+                request, client_address = self._waiting.get(timeout=0.5)
+            except queue.Empty:
+                continue
+            try:
+                self.finish_request(request, client_address)
+            except Exception:
+                self.handle_error(request, client_address)
+            finally:
+                self.shutdown_request(request)
+
+    def watch(self, connection, deadline):
+        with self._deadlines_lock:
+            self._deadlines[connection] = deadline
+
+    def unwatch(self, connection):
+        with self._deadlines_lock:
+            self._deadlines.pop(connection, None)
+
+    def _shut_late(self):
+        while not self._closed.wait(0.1):
+            now = time.monotonic()
+            with self._deadlines_lock:
+                late = [connection for connection, deadline in self._deadlines.items() if deadline <= now]
+                for connection in late:
+                    del self._deadlines[connection]
+            for connection in late:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+    def server_close(self):
+        super().server_close()
+        self._closed.set()
+        while True:
+            try:
+                request, _ = self._waiting.get_nowait()
+            except queue.Empty:
+                break
+            self.shutdown_request(request)
 
     def handle_error(self, request, client_address):
         # A connection shut at its time limit, or dropped by the client, is no fault of ours.

@@ -29,7 +29,7 @@ Result<json> interpret_reply(const std::string& output) {
             if (text.find("not found") != std::string::npos || text.find("try pulling") != std::string::npos) {
                 return make_error("The Mistral 7B model isn't installed yet. Set it up from the Scripture Assistant.");
             }
-            return make_error("AI engine error: " + text);
+            return make_error("AI engine error: " + quoted_excerpt(text));
         }
     }
     return reply;

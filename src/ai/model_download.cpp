@@ -69,7 +69,7 @@ void follow_model_pull(const std::string& model, const ShellHandle& shell) {
         }
         if (step.error) {
             // curl is let go unwaited and unkilled; GLib reaps it whenever it ends.
-            emit(shell, pull_error_event("Pull failed: " + *step.error));
+            emit(shell, pull_error_event("Pull failed: " + quoted_excerpt(*step.error)));
             return;
         }
     }

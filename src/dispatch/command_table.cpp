@@ -16,6 +16,7 @@ constexpr ParamDeclaration kApp{"appHandle", K::AppHandle};
 
 constexpr auto kLibraryLane = CommandLane::Library;
 constexpr auto kEngineLane = CommandLane::Engine;
+constexpr auto kEngineProbeLane = CommandLane::EngineProbe;
 constexpr auto kReadAloudLane = CommandLane::ReadAloud;
 
 constexpr std::array<ParamDeclaration, 0> kNone{};
@@ -88,8 +89,8 @@ constexpr std::array kCommands{
     CommandDeclaration{"set_setting", kSetSetting, kLibraryLane},
     CommandDeclaration{"take_recovery_notice", kDbOnly, kLibraryLane},
     // AI assistant
-    CommandDeclaration{"check_ollama_status", kNone, kEngineLane},
-    CommandDeclaration{"check_ollama_installed", kNone, kEngineLane},
+    CommandDeclaration{"check_ollama_status", kNone, kEngineProbeLane},
+    CommandDeclaration{"check_ollama_installed", kNone, kEngineProbeLane},
     CommandDeclaration{"install_ollama", kNone, kEngineLane},
     CommandDeclaration{"start_ollama", kNone, kEngineLane},
     CommandDeclaration{"pull_ollama_model", kPullModel, kEngineLane},
@@ -137,6 +138,7 @@ std::string_view lane_name(CommandLane lane) {
     switch (lane) {
         case CommandLane::Library: return "library";
         case CommandLane::Engine: return "engine";
+        case CommandLane::EngineProbe: return "engine-probe";
         case CommandLane::ReadAloud: return "read-aloud";
     }
     return "library";

@@ -17,9 +17,10 @@ struct ParamDeclaration {
 // arrival order; the lanes run beside each other, so a command that waits on an
 // outside program holds up only its own lane.
 enum class CommandLane {
-    Library,    // scripture content and the user's study data
-    Engine,     // the AI engine (curl, which, the engine program)
-    ReadAloud,  // read-aloud (voice server, say, the player), so its commands keep their order
+    Library,      // scripture content and the user's study data
+    Engine,       // the AI engine (curl, which, the engine program)
+    EngineProbe,  // is the engine installed, is it running: never behind a question on the engine lane
+    ReadAloud,    // read-aloud (voice server, say, the player), so its commands keep their order
 };
 
 struct CommandDeclaration {
@@ -36,7 +37,7 @@ const CommandDeclaration* find_command_declaration(std::string_view name);
 
 // The command's lane; an unknown name is answered on the library lane.
 CommandLane command_lane(std::string_view name);
-// "library", "engine" or "read-aloud".
+// "library", "engine", "engine-probe" or "read-aloud".
 std::string_view lane_name(CommandLane lane);
 
 }  // namespace lectaria

@@ -33,6 +33,7 @@ CommandQueue& CommandLanes::lane(CommandLane lane) {
     switch (lane) {
         case CommandLane::Engine: return lanes_[1];
         case CommandLane::ReadAloud: return lanes_[2];
+        case CommandLane::EngineProbe: return lanes_[3];
         case CommandLane::Library: break;
     }
     return lanes_[0];

@@ -27,7 +27,7 @@ public:
 private:
     CommandQueue& lane(CommandLane lane);
 
-    std::array<CommandQueue, 3> lanes_;
+    std::array<CommandQueue, 4> lanes_;
 };
 
 }  // namespace lectaria

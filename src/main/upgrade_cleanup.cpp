@@ -11,6 +11,7 @@
 
 #include "main/app_identity.h"
 #include "platform/diagnostics.h"
+#include "platform/path_trust.h"
 #include "platform/process.h"
 #include "platform/unicode_text.h"
 #include "tts/tts_cleanup.h"
@@ -29,13 +30,11 @@ void remove_tree_quietly(const std::string& folder) {
 
 constexpr std::size_t kLongestMarker = 4096;
 
-// The marker's folder, made when missing; only a real folder of this user that
-// nobody else can write to serves, so no other account has placed a link in it.
+// The marker's folder, made when missing; only a folder of this user that no
+// other account could have placed or changed serves, so nobody else has put a link in it.
 bool marker_folder_ready(const std::string& folder) {
     (void)::mkdir(folder.c_str(), 0700);
-    struct stat facts {};
-    return ::lstat(folder.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode) && facts.st_uid == ::geteuid() &&
-           (facts.st_mode & 022) == 0;
+    return own_closed_folder(folder).ok();
 }
 
 // Written under a fresh name and renamed over the marker: a link in its place

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/byte_scan.h"
+#include "platform/json_builder.h"
+#include "platform/unicode_text.h"
 
 namespace lectaria {
 
@@ -43,7 +46,7 @@ std::string fault_at(std::string_view text, std::size_t offset, std::string_view
 
 // nlohmann prefixes its reasons with "[json.exception.parse_error.101] "; the
 // rest names the fault with its line and column.
-std::string reader_reason(const nlohmann::detail::exception& error) {
+std::string reader_reason(const json::exception& error) {
     std::string_view text = error.what();
     if (const auto end = text.find("] "); !text.empty() && text.front() == '[' && end != std::string_view::npos) {
         text.remove_prefix(end + 2);
@@ -54,15 +57,15 @@ std::string reader_reason(const nlohmann::detail::exception& error) {
 // Builds the value as nlohmann's own reader does, but keeps a fault as text
 // instead of throwing. Besides syntax faults the reader also refuses a number
 // no double can hold ("1e400"); that reason is the program's own, with where
-// the number ends.
-class ReplyReader : public nlohmann::detail::json_sax_dom_parser<json> {
+// the number ends. A fault quotes what was last read, which in an unclosed
+// string is the rest of the reply: the text keeps only its start.
+class ReplyReader : public JsonBuilder {
 public:
-    ReplyReader(json& root, std::string_view text) : json_sax_dom_parser(root, false), text_(text) {}
+    explicit ReplyReader(std::string_view text) : JsonBuilder(kMaxJsonDepth), text_(text) {}
 
-    // Found by name, not through a virtual call: sax_parse is given this type.
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
+    bool parse_error(std::size_t position, const std::string&, const json::exception& error) {
         if (dynamic_cast<const json::parse_error*>(&error) != nullptr) {
-            fault_ = reader_reason(error);
+            fault_ = quoted_excerpt(reader_reason(error));
         } else {
             fault_ = fault_at(text_, position > 0 ? position - 1 : 0, "number out of range");
         }
@@ -112,12 +115,11 @@ Result<json> parse_json_reply(std::string_view text) {
             text, *deep,
             "syntax error while parsing value - nested more than " + std::to_string(kMaxJsonDepth) + " levels deep"));
     }
-    json value;
-    ReplyReader reader(value, text);
+    ReplyReader reader(text);
     if (!json::sax_parse(text, &reader) || reader.fault()) {
         return make_error(reader.fault().value_or("parse error: unreadable value"));
     }
-    return value;
+    return std::move(reader.root);
 }
 
 }  // namespace lectaria

@@ -98,4 +98,23 @@ Status closed_to_other_accounts(const std::string& path) {
     return {};
 }
 
+Status own_closed_folder(const std::string& path, FolderPrivacy privacy) {
+    TRY(closed_to_other_accounts(path));
+    struct stat facts {};
+    const bool private_folder = privacy == FolderPrivacy::OwnerOnly;
+    if ((private_folder ? ::lstat(path.c_str(), &facts) : ::stat(path.c_str(), &facts)) != 0) {
+        return make_error(path + " cannot be read: " + std::strerror(errno));
+    }
+    if (!S_ISDIR(facts.st_mode)) {
+        return make_error(path + " is not a folder");
+    }
+    if (facts.st_uid != ::geteuid()) {
+        return make_error(path + " belongs to another user");
+    }
+    if (private_folder && (facts.st_mode & 077) != 0) {
+        return make_error(path + " is open to other users");
+    }
+    return {};
+}
+
 }  // namespace lectaria

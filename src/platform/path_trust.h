@@ -16,4 +16,16 @@ namespace lectaria {
 // never. Fails with why not, naming the place.
 Status closed_to_other_accounts(const std::string& path);
 
+enum class FolderPrivacy {
+    OthersMayRead,  // others may read and enter it, never write
+    OwnerOnly,      // a private folder: nobody else may even read or enter it
+};
+
+// A folder of this user that no other account could have placed or changed:
+// its path is closed to other accounts, and it is a folder that belongs to
+// this user, open to others no more than `privacy` allows. A link in its place
+// is judged by where it leads, save for a private folder, which is the place
+// itself. Fails with why not.
+Status own_closed_folder(const std::string& path, FolderPrivacy privacy = FolderPrivacy::OthersMayRead);
+
 }  // namespace lectaria

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <gio/gio.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +19,15 @@ namespace {
 std::string error_text(const GError* error) { return error != nullptr ? error->message : "unknown error"; }
 
 // Runs in the child between fork and exec: a group of its own, which a kill
-// ends whole, grandchildren included.
-void lead_own_group(gpointer) { setpgid(0, 0); }
+// ends whole, grandchildren included, and the file size limit when one is given.
+void set_up_child(gpointer max_file_size) {
+    setpgid(0, 0);
+    if (max_file_size != nullptr) {
+        const auto bytes = static_cast<rlim_t>(*static_cast<const std::uint64_t*>(max_file_size));
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+}
 
 // Whole numbers only: the text never depends on the locale's decimal mark.
 std::string duration_text(std::chrono::milliseconds duration) {
@@ -51,7 +59,9 @@ Result<Process> Process::start(const ProcessOptions& options) {
         flags |= G_SUBPROCESS_FLAGS_STDIN_PIPE;
     }
     g_autoptr(GSubprocessLauncher) launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(flags));
-    g_subprocess_launcher_set_child_setup(launcher, lead_own_group, nullptr, nullptr);
+    // The spawn below returns after the exec, so the limit outlives its reading in the child.
+    const std::uint64_t* max_file_size = options.max_file_size ? &*options.max_file_size : nullptr;
+    g_subprocess_launcher_set_child_setup(launcher, set_up_child, const_cast<std::uint64_t*>(max_file_size), nullptr);
     for (const auto& [name, value] : options.environment) {
         g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ struct ProcessOptions {
     std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
     // Left running when the program ends (the AI engine); every other child is killed then.
     bool outlives_program = false;
+    // The largest file the child may write: the kernel stops a write past it
+    // and ends the child (RLIMIT_FSIZE), whatever the child was told.
+    std::optional<std::uint64_t> max_file_size = std::nullopt;
 };
 
 struct ExitStatus {

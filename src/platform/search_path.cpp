@@ -16,4 +16,9 @@ const std::string& path_as_given() {
 
 void put_first_on_path(const std::string& folder) { g_setenv("PATH", (folder + ":" + path_as_given()).c_str(), TRUE); }
 
+bool program_on_path(const std::string& name) {
+    g_autofree gchar* found = g_find_program_in_path(name.c_str());
+    return found != nullptr;
+}
+
 }  // namespace lectaria

@@ -13,4 +13,7 @@ const std::string& path_as_given();
 // what the folder holds by name. Call at start, before any thread runs.
 void put_first_on_path(const std::string& folder);
 
+// Whether a program of that name is found on this process's PATH.
+bool program_on_path(const std::string& name);
+
 }  // namespace lectaria

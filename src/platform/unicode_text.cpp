@@ -20,6 +20,13 @@ bool is_letter_or_digit(char32_t code_point) {
     return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
 }
 
+bool is_space_or_control(char32_t code_point) {
+    const auto c = static_cast<UChar32>(code_point);
+    const auto category = u_charType(c);
+    return is_white_space(code_point) || category == U_SPACE_SEPARATOR || category == U_LINE_SEPARATOR ||
+           category == U_PARAGRAPH_SEPARATOR || category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
+}
+
 char32_t next_code_point(std::string_view text, std::size_t& offset) {
     UChar32 c = 0;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -86,6 +93,11 @@ std::string_view first_code_points(std::string_view text, std::size_t limit) {
         next_code_point(text, offset);
     }
     return text.substr(0, offset);
+}
+
+std::string quoted_excerpt(std::string_view text) {
+    const std::string_view start = first_code_points(text, kMaxQuotedCodePoints);
+    return start.size() == text.size() ? std::string(text) : std::string(start) + "\u2026";
 }
 
 namespace {

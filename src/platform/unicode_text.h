@@ -13,6 +13,9 @@ namespace lectaria {
 
 bool is_white_space(char32_t code_point);
 bool is_letter_or_digit(char32_t code_point);
+// White space, any separator (Zs, Zl, Zp), control (Cc) or format (Cf) character:
+// what shows as nothing, or not as itself.
+bool is_space_or_control(char32_t code_point);
 
 std::string_view trim_white_space(std::string_view text);
 std::vector<std::string_view> split_white_space(std::string_view text);
@@ -45,5 +48,11 @@ bool every_code_point(std::string_view text, Test test) {
 
 // The first `limit` code points of text.
 std::string_view first_code_points(std::string_view text, std::size_t limit);
+
+// How much of an outside program's text an error quotes, in code points: a
+// reply of megabytes must not become an error text of megabytes.
+inline constexpr std::size_t kMaxQuotedCodePoints = 300;
+// The text as an error quotes it: whole up to the limit, else its start and "…".
+std::string quoted_excerpt(std::string_view text);
 
 }  // namespace lectaria

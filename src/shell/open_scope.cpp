@@ -1,6 +1,6 @@
 #include "shell/open_scope.h"
 
-#include <algorithm>
+#include "platform/unicode_text.h"
 
 namespace lectaria::shell {
 
@@ -14,9 +14,10 @@ std::optional<std::string> open_refusal(std::string_view address, bool names_pro
     if (!address.starts_with("http://") && !address.starts_with("https://")) {
         return "Not allowed to open " + std::string(address) + ": only http:// and https:// addresses are opened";
     }
-    // A space or a control character is no part of a web address; a browser's
-    // command line could read what follows one as something else.
-    if (std::any_of(address.begin(), address.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; })) {
+    // A space, separator, control or format character is no part of a web
+    // address: a browser's command line could read what follows one as
+    // something else, and an invisible one hides where the address leads.
+    if (!every_code_point(address, [](char32_t c) { return !is_space_or_control(c); })) {
         return "Not allowed to open an address with spaces or control characters";
     }
     return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/diagnostics.h"
 #include "platform/process.h"
 #include "tts/synthesis.h"
 #include "tts/tts_folders.h"
@@ -20,6 +21,7 @@ constexpr auto kPlaybackPoll = 50ms;
 constexpr auto kPausePoll = 100ms;
 constexpr auto kSynthesisPoll = 20ms;
 constexpr auto kSynthesisTimeLimit = 60s;
+constexpr const char* kReadingEndedText = "the reading ended";
 
 enum class Played { Over, NotStarted, PoisonedStore };
 
@@ -83,21 +85,18 @@ Played play_and_watch(const std::string& file, const std::string& speed, const P
 // Runs the synthesis program (which leads a process group of its own, as every
 // child does) in the synthesis slot, where a reading that replaces this one
 // kills it with the programs it started before anything of its own is written.
-bool run_synthesis(std::vector<std::string> argv, const PlayerLink& link) {
+Result<ExitStatus> run_synthesis(ProcessOptions options, const PlayerLink& link) {
     int pid = 0;
     {
         auto slot = link.synthesis().lock();
         if (!slot || link.must_end()) {
-            return false;
+            return make_error(kReadingEndedText);
         }
-        ProcessOptions options;
-        options.argv = std::move(argv);
-        options.capture_output = false;
         // The system voice's longest piece, or the voice server's own 30 s and a little more.
         options.time_limit = kSynthesisTimeLimit;
         auto child = Process::start(options);
         if (!child) {
-            return false;
+            return make_error(options.argv.front() + " could not be started: " + child.error().text);
         }
         pid = child->pid();
         **slot = std::move(*child);
@@ -106,14 +105,22 @@ bool run_synthesis(std::vector<std::string> argv, const PlayerLink& link) {
         if (auto slot = link.synthesis().lock()) {
             std::optional<Process>& held = **slot;
             if (!held || held->pid() != pid) {
-                return false;
+                return make_error(kReadingEndedText);
             }
             if (const auto status = held->poll()) {
                 held.reset();
-                return status->success();
+                return *status;
             }
         }
         std::this_thread::sleep_for(kSynthesisPoll);
+    }
+}
+
+// One line for a piece that is not read, unless the reading was ended meanwhile.
+void tell_skipped(const char* what, std::size_t index, const Error& cause, const PlayerLink& link) {
+    if (!link.must_end()) {
+        write_diagnostic(std::string("[tts] ") + what + " " + std::to_string(index + 1) + " skipped: " + cause.text +
+                         ".");
     }
 }
 
@@ -123,9 +130,7 @@ void run_chunk_player(const std::vector<std::string>& pieces, const std::string&
                       const PlayerLink& link) {
     const std::string speed = playback_speed_text(rate, link.engine().use_say);
     const bool ready = prepare_chunk_folder().ok();
-    const SynthesisRunner synthesis = [&](std::vector<std::string> argv) {
-        return run_synthesis(std::move(argv), link);
-    };
+    const SynthesisRunner synthesis = [&](ProcessOptions options) { return run_synthesis(std::move(options), link); };
     for (std::size_t i = 0; ready && i < pieces.size() && !link.must_end(); ++i) {
         while (link.paused() && !link.must_end()) {
             std::this_thread::sleep_for(kPausePoll);
@@ -134,6 +139,9 @@ void run_chunk_player(const std::vector<std::string>& pieces, const std::string&
             break;
         }
         const auto file = synthesize_chunk(pieces[i], voice, i, rate, link.engine(), synthesis);
+        if (!file) {
+            tell_skipped("Piece", i, file.error(), link);
+        }
         // A pause that came during the synthesis holds: the piece plays after resume.
         while (file && link.paused() && !link.must_end()) {
             std::this_thread::sleep_for(kPausePoll);
@@ -152,9 +160,7 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
     const bool ready = prepare_chunk_folder().ok();
     const std::int64_t count = static_cast<std::int64_t>(verses.size());
     std::int64_t i = 0;
-    const SynthesisRunner synthesis = [&](std::vector<std::string> argv) {
-        return run_synthesis(std::move(argv), link);
-    };
+    const SynthesisRunner synthesis = [&](ProcessOptions options) { return run_synthesis(std::move(options), link); };
     // skip_verse ends a pause itself: a pause that comes after the skip holds.
     const auto take_jump = [&] {
         const std::int64_t jump = link.take_jump();
@@ -190,6 +196,7 @@ void run_verse_player(const std::vector<VerseInput>& verses, const std::string& 
         const auto file =
             synthesize_chunk(verse.text, voice, static_cast<std::size_t>(i), rate, link.engine(), synthesis);
         if (!file) {
+            tell_skipped("Verse", static_cast<std::size_t>(i), file.error(), link);
             ++i;
             continue;
         }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/curl_program.h"
+#include "platform/diagnostics.h"
 #include "platform/json_reply.h"
 #include "platform/process.h"
 #include "platform/unicode_text.h"
@@ -131,9 +132,8 @@ Status prefetch_audio(const std::string& text, const std::optional<std::string>&
         return {};
     }
     TRY(prepare_chunk_folder());
-    ProcessOptions options;
-    options.argv = synthesize_request(tts.piper_port(), "3", pieces.front(), chosen_voice(voice), prefetch_file());
-    options.capture_output = false;
+    ProcessOptions options = audio_request_options(
+        synthesize_request(tts.piper_port(), "3", pieces.front(), chosen_voice(voice), prefetch_file()));
     options.time_limit = std::chrono::seconds(35);
     auto child = Process::start(options);
     if (!child) {
@@ -142,7 +142,13 @@ Status prefetch_audio(const std::string& text, const std::optional<std::string>&
     return tts.keep_prefetch(std::move(*child));
 }
 
-bool is_prefetch_ready() { return holds_audio(prefetch_file()) || holds_audio(chunk_file(0, "wav")); }
+bool is_prefetch_ready() {
+    // Held to the bound while it was written: at the bound it is no piece's audio.
+    if (remove_if_over_audio_bound(prefetch_file())) {
+        write_diagnostic(std::string("[tts] Prefetched audio skipped: ") + kAudioOverBoundText + ".");
+    }
+    return holds_audio(prefetch_file()) || holds_audio(chunk_file(0, "wav"));
+}
 
 Result<json> list_voices(std::uint16_t piper_port) {
     if (piper_server_running(piper_port)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/search_path.h"
 #include "platform/thread_start.h"
 #include "tts/chunking.h"
 #include "tts/players.h"
@@ -15,6 +16,22 @@ namespace {
 
 float playing_rate(std::optional<float> rate) { return std::clamp(rate.value_or(kDefaultRate), 50.0F, 500.0F); }
 
+// Our "afplay" plays through sox, and our "say" speaks with espeak-ng and
+// writes its file through sox: without them every piece would fail at once.
+Status programs_present(const TtsState& tts) {
+    std::vector<const char*> needed = {"sox"};
+    if (tts.engine().use_say) {
+        needed.insert(needed.begin(), "espeak-ng");
+    }
+    for (const char* program : needed) {
+        if (!program_on_path(program)) {
+            return make_error(std::string("Read-aloud needs the program ") + program +
+                              ", which is not installed. Install it and try again.");
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Status read_aloud(const std::string& text, std::optional<float> rate, const std::optional<std::string>& voice,
@@ -25,6 +42,7 @@ Status read_aloud(const std::string& text, std::optional<float> rate, const std:
     if (pieces.empty()) {
         return {};
     }
+    TRY(programs_present(tts));
     TRY(prepare_chunk_folder());
     start_detached_thread(
         [pieces = std::move(pieces), voice = chosen_voice(voice), rate = playing_rate(rate),
@@ -40,6 +58,7 @@ Status read_aloud_verses(const std::vector<VerseInput>& verses, std::optional<fl
     if (verses.empty()) {
         return {};
     }
+    TRY(programs_present(tts));
     TRY(prepare_chunk_folder());
     start_detached_thread([verses, voice = chosen_voice(voice), rate = playing_rate(rate),
                            link = tts.begin_reading(generation, shell),

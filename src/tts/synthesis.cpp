@@ -22,17 +22,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> file_larger_than(const std::string& path, std::uintmax_t bytes) {
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error || size <= bytes) {
-        return std::nullopt;
-    }
-    return path;
+// curl's own status for a reply larger than --max-filesize allows.
+constexpr int kCurlFileTooLarge = 63;
+
+std::string ended_text(const std::string& program, const ExitStatus& status) {
+    return status.exited_normally ? program + " ended with status " + std::to_string(status.code)
+                                  : program + " was ended by signal " + std::to_string(status.signal);
 }
 
-std::optional<std::string> synthesize_with_say(const std::string& text, const std::string& voice, std::size_t index,
-                                               float rate, const SynthesisRunner& run) {
+// The file, when the program succeeded and wrote more than `least` bytes.
+Result<std::string> written_audio(const std::string& program, const ExitStatus& status, const std::string& file,
+                                  std::uintmax_t least) {
+    if (!status.success()) {
+        return make_error(ended_text(program, status));
+    }
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    if (error || size <= least) {
+        return make_error(program + " wrote no audio");
+    }
+    return file;
+}
+
+Result<std::string> synthesize_with_say(const std::string& text, const std::string& voice, std::size_t index,
+                                        float rate, const SynthesisRunner& run) {
     const std::string file = chunk_file(index, "aiff");
     std::error_code ignored;
     fs::remove(file, ignored);
@@ -42,19 +55,24 @@ std::optional<std::string> synthesize_with_say(const std::string& text, const st
     }
     // A piece that begins with "-" is spoken, never taken as an option.
     argv.insert(argv.end(), {"--", text});
-    if (!run(std::move(argv))) {
-        return std::nullopt;
+    ProcessOptions options;
+    options.argv = std::move(argv);
+    options.capture_output = false;
+    const ExitStatus status = TRY(run(std::move(options)));
+    if (remove_if_over_audio_bound(file)) {
+        return make_error("say's audio reached 32 MB, far more than a piece has");
     }
-    return file_larger_than(file, 256);
+    return written_audio("say", status, file, 256);
 }
 
-std::optional<std::string> synthesize_with_server(const std::string& text, const std::string& voice, std::size_t index,
-                                                  std::uint16_t port, const SynthesisRunner& run) {
+Result<std::string> synthesize_with_server(const std::string& text, const std::string& voice, std::size_t index,
+                                           std::uint16_t port, const SynthesisRunner& run) {
     const std::string file = chunk_file(index, "wav");
-    if (!run(synthesize_request(port, "5", text, voice, file))) {
-        return std::nullopt;
+    const ExitStatus status = TRY(run(audio_request_options(synthesize_request(port, "5", text, voice, file))));
+    if (remove_if_over_audio_bound(file) || (status.exited_normally && status.code == kCurlFileTooLarge)) {
+        return make_error(kAudioOverBoundText);
     }
-    return file_larger_than(file, 1024);
+    return written_audio("curl", status, file, 1024);
 }
 
 }  // namespace
@@ -63,7 +81,9 @@ std::vector<std::string> synthesize_request(std::uint16_t port, const char* conn
                                             const std::string& voice, const std::string& file) {
     const std::string body = nlohmann::ordered_json{{"text", text}, {"voice", voice}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
-    // "-f": an error page is no audio, whatever its length.
+    // "-f": an error page is no audio, whatever its length. "--max-filesize"
+    // refuses a reply announced too long; one that is not announced is held
+    // by the file size limit the request runs with.
     return {"curl",
             "-sN",
             "-f",
@@ -71,6 +91,8 @@ std::vector<std::string> synthesize_request(std::uint16_t port, const char* conn
             connect_timeout,
             "--max-time",
             "30",
+            "--max-filesize",
+            std::to_string(kMaxPieceAudio),
             "-X",
             "POST",
             voice_server_url(port, "/synthesize"),
@@ -120,13 +142,28 @@ std::string playback_speed_text(float rate, bool use_say) {
     return std::string(text, written.ptr);
 }
 
-std::optional<std::string> synthesize_chunk(const std::string& text, const std::string& voice, std::size_t index,
-                                            float rate, const VoiceEngine& engine, const SynthesisRunner& run) {
+ProcessOptions audio_request_options(std::vector<std::string> argv) {
+    ProcessOptions options;
+    options.argv = std::move(argv);
+    options.capture_output = false;
+    options.max_file_size = kMaxPieceAudio;
+    return options;
+}
+
+bool remove_if_over_audio_bound(const std::string& file) {
+    std::error_code error;
+    if (const auto size = fs::file_size(file, error); error || size < kMaxPieceAudio) {
+        return false;
+    }
+    fs::remove(file, error);
+    return true;
+}
+
+Result<std::string> synthesize_chunk(const std::string& text, const std::string& voice, std::size_t index, float rate,
+                                     const VoiceEngine& engine, const SynthesisRunner& run) {
     // Checked again before every write: the folder may have been removed and
     // something else put in its place since the reading began.
-    if (!prepare_chunk_folder()) {
-        return std::nullopt;
-    }
+    TRY(prepare_chunk_folder());
     return engine.use_say ? synthesize_with_say(text, voice, index, rate, run)
                           : synthesize_with_server(text, voice, index, engine.piper_port, run);
 }

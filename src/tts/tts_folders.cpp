@@ -1,5 +1,7 @@
 #include "tts/tts_folders.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "platform/path_trust.h"
 #include "platform/unicode_text.h"
-#include "tts/file_trust.h"
 #include "tts/voice_programs.h"
 
 namespace lectaria {
@@ -42,30 +45,9 @@ bool is_own_real_folder(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && is_own_real_folder(info);
 }
 
-// A folder of this user that nobody else may write to, nor any folder above it
-// (one that another user controls could swap what follows). Links are resolved
-// first: a home reached through a link is judged by where it really is.
-bool is_trusted_folder(const std::string& given) {
-    if (given.empty() || given.front() != '/') {
-        return false;
-    }
-    const auto resolved = resolve_links(given);
-    if (!resolved) {
-        return false;
-    }
-    const std::string path = resolved->string();
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && is_own_real_folder(info) && !others_can_write(info) &&
-           !first_open_folder_above(path);
-}
-
 std::optional<std::string> private_runtime_folder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || !is_trusted_folder(runtime)) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (lstat(runtime, &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & 077) != 0) {
+    if (runtime == nullptr || !own_closed_folder(runtime, FolderPrivacy::OwnerOnly)) {
         return std::nullopt;
     }
     return std::string(runtime);
@@ -75,7 +57,7 @@ std::optional<std::string> private_runtime_folder() {
 
 std::optional<std::string> usable_home() {
     const char* home = std::getenv("HOME");
-    if (home == nullptr || !is_valid_utf8(home) || !is_trusted_folder(home)) {
+    if (home == nullptr || !is_valid_utf8(home) || !own_closed_folder(home)) {
         return std::nullopt;
     }
     return std::string(home);
@@ -86,19 +68,11 @@ std::optional<std::string> trusted_voice_env_program(const std::string& name) {
     if (!home) {
         return std::nullopt;
     }
-    const std::string bin = *home + "/.lectaria/piper-env/bin";
-    for (const std::string& folder : {*home + "/.lectaria", *home + "/.lectaria/piper-env", bin}) {
-        struct stat info {};
-        if (lstat(folder.c_str(), &info) != 0 || !is_own_real_folder(info) || others_can_write(info)) {
-            return std::nullopt;
-        }
-    }
-    // The environment's interpreter is usually a link to the system's: what it
-    // names must belong to this user or to root and be writable by nobody else.
-    const std::string program = bin + "/" + name;
+    // The environment's interpreter is usually a link to the system's: the link
+    // and what it leads to are judged alike.
+    const std::string program = *home + "/.lectaria/piper-env/bin/" + name;
     struct stat target {};
-    if (stat(program.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || !belongs_to_user_or_root(target) ||
-        others_can_write(target)) {
+    if (!closed_to_other_accounts(program) || stat(program.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) {
         return std::nullopt;
     }
     return program;
@@ -108,15 +82,65 @@ namespace {
 
 std::string temp_folder_prefix() { return kSharedChunkFolder + std::string("-") + std::to_string(geteuid()) + "-"; }
 
+// In a run's folder in /tmp: made once the run holds the folder's lock, which
+// it keeps until it ends, however it ends. A marked folder whose lock nobody
+// holds is a finished run's; one without the mark may be a run's just made.
+constexpr const char* kLiveRunMark = "live";
+
+std::string live_run_mark(const std::string& folder) { return folder + "/" + kLiveRunMark; }
+
+void hold_run_lock(const std::string& folder) {
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return;
+    }
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        close(descriptor);
+        return;
+    }
+    // The descriptor stays open for the run: the lock goes with the process.
+    const int mark = open(live_run_mark(folder).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (mark >= 0) {
+        close(mark);
+    }
+}
+
 // A folder of a name nobody could guess, made once for the whole run: a name
 // known beforehand in /tmp is one another account can claim first. It stays
 // until the program ends, so the chunk folder inside it can come and go.
 const std::string& private_temp_folder() {
     static const std::string folder = [] {
         std::string name = temp_folder_prefix() + "XXXXXX";
-        return mkdtemp(name.data()) != nullptr ? name : std::string();
+        if (mkdtemp(name.data()) == nullptr) {
+            return std::string();
+        }
+        hold_run_lock(name);
+        return name;
     }();
     return folder;
+}
+
+// Removes the folder when it is a finished run's own: this user's real folder
+// of mode 0700 holding the mark, whose lock can be taken. The lock is held
+// while the folder is removed.
+void remove_if_finished_run(const std::string& folder) {
+    struct stat facts {};
+    if (lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != geteuid() ||
+        (facts.st_mode & 07777) != 0700) {
+        return;
+    }
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return;
+    }
+    struct stat mark {};
+    const bool finished = fstatat(descriptor, kLiveRunMark, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(mark.st_mode) &&
+                          flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    if (finished) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    close(descriptor);
 }
 
 // The chunk folder when its place needs no folder of the run in /tmp.
@@ -149,7 +173,24 @@ void remove_private_temp_folder() {
         return;
     }
     if (const std::string& temp = private_temp_folder(); !temp.empty()) {
+        unlink(live_run_mark(temp).c_str());
         rmdir(temp.c_str());
+    }
+}
+
+void remove_finished_runs_folders() {
+    const std::string prefix = temp_folder_prefix();
+    const fs::path parent = fs::path(prefix).parent_path();
+    std::error_code error;
+    std::vector<std::string> names;
+    for (fs::directory_iterator entry(parent, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string path = entry->path().string();
+        if (path.size() == prefix.size() + 6 && path.starts_with(prefix)) {
+            names.push_back(path);
+        }
+    }
+    for (const std::string& folder : names) {
+        remove_if_finished_run(folder);
     }
 }
 
@@ -194,7 +235,7 @@ Status prepare_chunk_folder() {
     if (info.st_uid != geteuid()) {
         return make_error(unusable(folder, "it belongs to another user."));
     }
-    if (others_can_write(info)) {
+    if ((info.st_mode & 022) != 0) {
         return make_error(unusable(folder, "other users can write to it."));
     }
     if ((info.st_mode & 07777) != 0700) {

@@ -39,6 +39,10 @@ std::string stray_player_folder();
 // At the program's end: the chunk folder, and the run's own folder in /tmp
 // when it has one.
 void remove_private_temp_folder();
+// At start: removes this user's run folders in /tmp ("lectaria_tts_chunks-<uid>-"
+// and six characters, mode 0700) of runs that have ended, audio and all; a
+// folder a live run holds is kept.
+void remove_finished_runs_folders();
 // "chunk_0007.aiff" and the like, inside the chunk folder.
 std::string chunk_file(std::size_t index, const std::string& extension);
 

@@ -1,6 +1,7 @@
 #include "tts/tts_startup.h"
 
 #include "platform/diagnostics.h"
+#include "tts/tts_folders.h"
 #include "tts/tts_state.h"
 #include "tts/voice_port.h"
 #include "tts/voice_server.h"
@@ -8,6 +9,7 @@
 namespace lectaria {
 
 void init_tts_engine(const std::shared_ptr<TtsState>& tts, ShellHandle) {
+    remove_finished_runs_folders();
     if (piper_health_strict()) {
         tts->set_piper_port(first_voice_port());
     } else if (venv_has_piper()) {

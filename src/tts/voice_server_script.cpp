@@ -4,13 +4,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/diagnostics.h"
 #include "platform/executable_path.h"
 #include "platform/path_trust.h"
 #include "platform/result.h"
 #include "platform/unicode_text.h"
-#include "tts/file_trust.h"
 #include "tts/tts_folders.h"
 #include "tts/voice_programs.h"
 
@@ -24,15 +24,16 @@ namespace {
 // link on it and what it leads to, must be closed to other accounts.
 Result<fs::path> runnable_script(const std::string& candidate) {
     TRY(closed_to_other_accounts(candidate));
-    auto resolved = resolve_links(candidate);
-    if (!resolved) {
-        return make_error("it leads nowhere: " + resolved.error().text);
+    std::error_code error;
+    fs::path resolved = fs::canonical(candidate, error);
+    if (error) {
+        return make_error("it leads nowhere: " + error.message());
     }
     struct stat info {};
-    if (lstat(resolved->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (lstat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return make_error("it is not a regular file");
     }
-    return std::move(*resolved);
+    return resolved;
 }
 
 }  // namespace

@@ -110,6 +110,26 @@ TEST_F(HostileReplyTest, RepliesAreReadOnlyUpToTheirLimitWhateverTheyAnnounce) {
     EXPECT_TRUE(testing::eventually([] { return testing::zombie_children().empty(); }));
 }
 
+TEST_F(HostileReplyTest, AnErrorQuotesOnlyTheStartOfAHugeReply) {
+    const struct {
+        const char* name;
+        json parts;
+        std::string starts;
+    } cases[] = {
+        {"an open string of 8 MiB", json::array({{"{\"response\":\"", 1}, {"a", 8388608}}), kParseFailure},
+        {"an error of 8 MiB", json::array({{"{\"error\":\"", 1}, {"a", 8388608}, {"\"}", 1}}),
+         "AI engine error: " + std::string(300, 'a') + "\u2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEngine engine(answering("/api/generate", {{"body_parts", c.parts}}));
+        for (const std::string& error : generation_errors()) {
+            EXPECT_EQ(error.rfind(c.starts, 0), 0u) << error.substr(0, 200);
+            EXPECT_LT(error.size(), 1000u);
+        }
+    }
+}
+
 // The messages of the events of one download whose progress lines are `lines`.
 std::vector<std::string> pull_messages(const json& lines) {
     FakeEngine engine(answering("/api/pull", {{"lines", lines}}));

@@ -40,8 +40,8 @@ TEST(CommandLanes, EachLaneKeepsItsOrderAndABusyLaneHoldsUpNoOther) {
         engine.push_back("ai_query");
     });
     std::promise<void> engine_done;
-    lanes.push("check_ollama_status", [&] {
-        engine.push_back("check_ollama_status");
+    lanes.push("ai_explain", [&] {
+        engine.push_back("ai_explain");
         engine_done.set_value();
     });
     lanes.push("get_chapter", [&] { library.push_back("get_chapter"); });
@@ -56,15 +56,18 @@ TEST(CommandLanes, EachLaneKeepsItsOrderAndABusyLaneHoldsUpNoOther) {
     release_engine.set_value();
     engine_done.get_future().wait();
     EXPECT_TRUE(lanes.stop_within(10s));
-    EXPECT_EQ(engine, (std::vector<std::string>{"ai_query", "check_ollama_status"}));
+    EXPECT_EQ(engine, (std::vector<std::string>{"ai_query", "ai_explain"}));
 }
 
 TEST(CommandLanes, TheCommandTableNamesEachCommandsLane) {
     EXPECT_EQ(command_lane("get_chapter"), CommandLane::Library);
     EXPECT_EQ(command_lane("set_setting"), CommandLane::Library);
-    for (const char* name : {"check_ollama_status", "check_ollama_installed", "install_ollama", "start_ollama",
-                             "pull_ollama_model", "ai_query", "translate_chapter", "ai_explain"}) {
+    for (const char* name :
+         {"install_ollama", "start_ollama", "pull_ollama_model", "ai_query", "translate_chapter", "ai_explain"}) {
         EXPECT_EQ(command_lane(name), CommandLane::Engine) << name;
+    }
+    for (const char* name : {"check_ollama_status", "check_ollama_installed"}) {
+        EXPECT_EQ(command_lane(name), CommandLane::EngineProbe) << name;
     }
     int read_aloud = 0;
     for (const CommandDeclaration& command : command_table()) {
@@ -167,6 +170,23 @@ TEST_F(CommandLanesTest, AnAnswerTheEngineTakesThirtySecondsOverHoldsUpNoLibrary
     engine.reset();
     ASSERT_EQ(question.answer.wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(question.answer.get());
+}
+
+TEST_F(CommandLanesTest, TheEngineProbesAnswerWhileAQuestionWaitsThirtySeconds) {
+    std::optional<testing::FakeEngine> engine(
+        json{{"/api/generate", {{{"delay_ms", 30000}, {"body", R"({"response":"Late."})"}}}},
+             {"/api/tags", {{{"body", R"({"models":[{"name":"mistral:7b"}]})"}}}}});
+    Pending question = send("ai_query", {{"prompt", "What is faith?"}});
+    ASSERT_TRUE(testing::eventually([&] { return engine->requests().size() == 1; }));
+    Pending status = send("check_ollama_status");
+    ASSERT_EQ(status.answer.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(status.answer.get()->json()["available"], true);
+    Pending installed = send("check_ollama_installed");
+    ASSERT_EQ(installed.answer.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(installed.answer.get()->json()["running"], true);
+    EXPECT_EQ(question.answer.wait_for(0s), std::future_status::timeout);
+    engine.reset();
+    ASSERT_EQ(question.answer.wait_for(10s), std::future_status::ready);
 }
 
 TEST_F(CommandLanesTest, AnEngineThatAcceptsAndNeverAnswersItsStartHoldsUpNoLibraryCommand) {

@@ -71,6 +71,10 @@ TEST(JsonReply, ReadsOneValueOrNamesTheFault) {
         {"nor its negative, on a later line", "[1,\n-1e400]", std::nullopt,
          "parse error at line 2, column 6: number out of range"},
         {"the largest double", "1.7976931348623157e308", json(1.7976931348623157e308), ""},
+        {"an open string quotes only its start", "{\"a\":\"" + std::string(8388608, 'b'), std::nullopt,
+         "parse error at line 1, column 8388615: syntax error while parsing value - invalid string: missing closing "
+         "quote; last read: '\"" +
+             std::string(174, 'b') + "\u2026"},
         {"nothing", "", std::nullopt,
          "parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', "
          "'{', or a literal"},

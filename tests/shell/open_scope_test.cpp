@@ -33,7 +33,16 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"/usr/bin/xterm", false, false}, OpenCase{"", false, false},
         OpenCase{"https://example.org/a b", false, false}, OpenCase{"https://example.org/\n--new-window", false, false},
         OpenCase{"https://example.org/\t", false, false}, OpenCase{"https://example.org/\x7F", false, false},
-        OpenCase{"https://example.org/\x01", false, false}, OpenCase{"https://example.org/caf\xC3\xA9", false, true}));
+        OpenCase{"https://example.org/\x01", false, false}, OpenCase{"https://example.org/caf\xC3\xA9", false, true},
+        // Unicode spaces, separators, controls and format characters, each as UTF-8.
+        OpenCase{"https://example.org/\u00A0x", false, false}, OpenCase{"https://example.org/\u0085x", false, false},
+        OpenCase{"https://example.org/\u1680x", false, false}, OpenCase{"https://example.org/\u2003x", false, false},
+        OpenCase{"https://example.org/\u2028x", false, false}, OpenCase{"https://example.org/\u2029x", false, false},
+        OpenCase{"https://example.org/\u202Ex", false, false}, OpenCase{"https://example.org/\u200Bx", false, false},
+        OpenCase{"https://example.org/\u2060x", false, false}, OpenCase{"https://example.org/\u3000x", false, false},
+        OpenCase{"https://example.org/\uFEFFx", false, false}, OpenCase{"https://example.org/\u00ADx", false, false},
+        OpenCase{"https://example.org/\U000E0001x", false, false},
+        OpenCase{"https://example.org/\u4E2D\u6587", false, true}));
 
 TEST(OpenScope, AddressesUpTo2048Characters) {
     const std::string head = "https://example.org/";

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +156,68 @@ TEST(TtsChunkFolder, AReadingRefusesAFolderItCannotTrust) {
             EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what;
         }
         fs::remove_all(folder);
+    }
+}
+
+// At start the folders of runs that ended (crashed, say) are removed, audio
+// and all; what a live run holds, or what is not a run's folder of this user, stays.
+TEST(TtsChunkFolder, AFinishedRunsFolderInTmpIsRemovedAndALiveOneKept) {
+    TtsSandbox sandbox;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> runtime_before = runtime ? std::optional<std::string>(runtime) : std::nullopt;
+    g_unsetenv("LECTARIA_TEST_CHUNK_DIR");
+    g_unsetenv("XDG_RUNTIME_DIR");
+    // This run's own folder, locked for the run.
+    const fs::path own = fs::path(chunk_folder()).parent_path();
+    const std::string prefix = "/tmp/lectaria_tts_chunks-" + std::to_string(geteuid()) + "-";
+    ASSERT_TRUE(own.string().starts_with(prefix));
+    ASSERT_TRUE(prepare_chunk_folder());
+    testing::write_file(own / "lectaria_tts_chunks/chunk_0000.wav", "audio");
+
+    // A run's folder as mkdtemp makes it: mode 0700, with audio in it.
+    const auto run_folder = [&](bool marked) {
+        std::string name = prefix + "XXXXXX";
+        EXPECT_NE(mkdtemp(name.data()), nullptr);
+        fs::create_directory(fs::path(name) / "lectaria_tts_chunks");
+        testing::write_file(fs::path(name) / "lectaria_tts_chunks/chunk_0000.wav", "audio");
+        if (marked) {
+            testing::write_file(fs::path(name) / "live", "");
+        }
+        return fs::path(name);
+    };
+    const fs::path crashed = run_folder(true);
+    const fs::path live = run_folder(true);
+    // Another run's lock: a descriptor of its own, as another process has.
+    const int live_lock = open(live.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(live_lock, LOCK_EX | LOCK_NB), 0);
+    const fs::path just_made = run_folder(false);
+    const fs::path open_to_others = run_folder(true);
+    chmod(open_to_others.c_str(), 0755);
+    const fs::path linked = prefix + "LINKED";
+    fs::create_directory_symlink(crashed, linked);
+    const fs::path file = prefix + "AFILE_";
+    testing::write_file(file, "x");
+
+    remove_finished_runs_folders();
+    EXPECT_FALSE(fs::exists(crashed));
+    for (const fs::path& kept : {own, live, just_made, open_to_others}) {
+        EXPECT_TRUE(fs::exists(kept / "lectaria_tts_chunks/chunk_0000.wav")) << kept;
+    }
+    EXPECT_TRUE(fs::is_symlink(linked));
+    EXPECT_TRUE(fs::exists(file));
+
+    // Once the live run has ended, its folder goes too.
+    close(live_lock);
+    remove_finished_runs_folders();
+    EXPECT_FALSE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(own));
+    remove_private_temp_folder();
+    EXPECT_FALSE(fs::exists(own));
+    for (const fs::path& left : {just_made, open_to_others, linked, file}) {
+        fs::remove_all(left);
+    }
+    if (runtime_before) {
+        g_setenv("XDG_RUNTIME_DIR", runtime_before->c_str(), TRUE);
     }
 }
 

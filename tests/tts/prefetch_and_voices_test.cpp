@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "tts/synthesis.h"
 #include "tts/tts_folders.h"
 #include "tts/tts_state.h"
 #include "tts/voice_server.h"
@@ -47,12 +48,32 @@ TEST(TtsPrefetch, ReadinessNeedsMoreThan1024BytesOfTheFirstPiece) {
                   "{\"text\":\"Only the first sentence goes.\",\"voice\":\"en_US-lessac-high\"}");
         const std::string url = "http://localhost:" + std::to_string(server.port()) + "/synthesize";
         EXPECT_EQ(sandbox.log("curl").back(),
-                  json::array({"-sN", "-f", "--connect-timeout", "3", "--max-time", "30", "-X", "POST", url, "-H",
-                               "Content-Type: application/json", "-d",
+                  json::array({"-sN", "-f", "--connect-timeout", "3", "--max-time", "30", "--max-filesize", "33554432",
+                               "-X", "POST", url, "-H", "Content-Type: application/json", "-d",
                                "{\"text\":\"Only the first sentence goes.\",\"voice\":\"en_US-lessac-high\"}", "-o",
                                file.string()}));
         fs::remove_all(sandbox.chunks());
     }
+}
+
+TEST(TtsPrefetch, AnAnswerOf300MegabytesNeverFillsTheChunkFolder) {
+    TtsSandbox sandbox;
+    testing::FakeVoiceServer server(ServerSettings{{"FAKE_AUDIO_BYTES", "314572800"}, {"FAKE_NO_LENGTH", "1"}});
+    TtsState tts;
+    tts.set_piper_port(server.port());
+    ASSERT_TRUE(prefetch_audio("A verse of 300 MB.", std::nullopt, tts));
+    ASSERT_TRUE(eventually([&] {
+        auto slot = testing::TtsStateAccess::prefetch(tts).lock();
+        return slot && (*slot)->has_value() && (**slot)->poll().has_value();
+    }));
+    const fs::path file = sandbox.chunks() / "prefetch_0000.wav";
+    EXPECT_LE(fs::file_size(file), kMaxPieceAudio);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(is_prefetch_ready());
+    EXPECT_FALSE(is_prefetch_ready());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[tts] Prefetched audio skipped: the voice server's audio reached 32 MB, far more than a piece has.\n");
+    EXPECT_FALSE(fs::exists(file));
 }
 
 // A reading's first piece, playing while a late prefetch answer comes, keeps

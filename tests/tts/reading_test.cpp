@@ -1,6 +1,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -8,8 +9,10 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "support/fake_engine.h"
 #include "support/temp_folder.h"
 #include "tts/reading_commands.h"
+#include "tts/synthesis.h"
 #include "tts/tts_state.h"
 #include "tts_sandbox.h"
 #include "tts_state_access.h"
@@ -208,6 +211,86 @@ TEST_F(TtsReading, AVerseWithAShortFileIsSkippedButStillAnnounced) {
     ASSERT_EQ(played.size(), 2U);
     EXPECT_EQ(played[0][2], (sandbox_.chunks() / "chunk_0000.aiff").string());
     EXPECT_EQ(played[1][2], (sandbox_.chunks() / "chunk_0002.aiff").string());
+}
+
+TEST_F(TtsReading, AVoiceServerAnswering300MegabytesPerVerseNeverFillsTheChunkFolder) {
+    testing::FakeVoiceServer server(
+        testing::ServerSettings{{"FAKE_AUDIO_BYTES", "314572800"}, {"FAKE_NO_LENGTH", "1"}});
+    tts_->set_piper_port(server.port());
+    std::atomic<bool> done = false;
+    std::uintmax_t most = 0;
+    std::thread watcher([&] {
+        while (!done) {
+            std::error_code error;
+            std::uintmax_t held = 0;
+            for (const auto& entry : fs::directory_iterator(sandbox_.chunks(), error)) {
+                held += entry.is_regular_file(error) ? entry.file_size(error) : 0;
+            }
+            most = std::max(most, held);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(read(verses(1, 2)));
+    const bool ended = has_events(3);
+    done = true;
+    watcher.join();
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(events(), (std::vector<json>{playing(1, 0, 2), playing(2, 1, 2), kEnd}));
+    EXPECT_LE(most, kMaxPieceAudio);
+    EXPECT_EQ(diagnostics,
+              "[tts] Verse 1 skipped: the voice server's audio reached 32 MB, far more than a piece has.\n"
+              "[tts] Verse 2 skipped: the voice server's audio reached 32 MB, far more than a piece has.\n");
+    EXPECT_TRUE(sandbox_.log("afplay").empty());
+}
+
+TEST_F(TtsReading, AVerseThatFailsIsToldWithItsCause) {
+    testing::write_file(sandbox_.bin() / "say", "#!/bin/sh\nexit 3\n");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(read(verses(1, 1)));
+    const bool ended = has_events(2);
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(diagnostics, "[tts] Verse 1 skipped: say ended with status 3.\n");
+}
+
+// Our own "say" and "afplay" speak and play through espeak-ng and sox.
+TEST_F(TtsReading, AMissingProgramIsNamedBeforeTheReadingStarts) {
+    testing::FakeVoiceServer server;
+    const struct {
+        const char* missing;
+        bool with_server;
+        const char* error;
+    } cases[] = {
+        {"espeak-ng", false,
+         "Read-aloud needs the program espeak-ng, which is not installed. Install it and try again."},
+        {"sox", false, "Read-aloud needs the program sox, which is not installed. Install it and try again."},
+        {"sox", true, "Read-aloud needs the program sox, which is not installed. Install it and try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.missing) + (c.with_server ? " with the voice server" : " with the system voice"));
+        // The system's programs, save the missing one, after the sandbox's fakes.
+        const fs::path system = sandbox_.root() / (std::string("without-") + c.missing);
+        fs::create_directories(system);
+        for (const char* folder : {"/usr/bin", "/bin"}) {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                std::error_code exists;
+                if (entry.path().filename() != c.missing) {
+                    fs::create_symlink(entry.path(), system / entry.path().filename(), exists);
+                }
+            }
+        }
+        testing::ScopedVariable without("PATH", sandbox_.bin().string() + ":" + system.string());
+        tts_->set_piper_port(c.with_server ? server.port() : sandbox_.closed_port());
+        const Status started = read(verses(1, 2));
+        ASSERT_FALSE(started);
+        EXPECT_EQ(started.error().text, c.error);
+        ASSERT_FALSE(read_aloud("Free text.", std::nullopt, std::nullopt, *tts_));
+        EXPECT_FALSE(tts_->reading());
+    }
+    EXPECT_TRUE(events().empty());
+    EXPECT_TRUE(sandbox_.log("say").empty());
 }
 
 TEST_F(TtsReading, EmptyInputsStartNothing) {

@@ -199,6 +199,31 @@ class VoiceServerScript(unittest.TestCase):
             server.Handler.timeout = server.SOCKET_TIMEOUT_SECONDS
             server.Handler.request_seconds = server.REQUEST_SECONDS
 
+    def test_two_hundred_idle_connections_hold_a_bounded_number_of_threads(self):
+        before = threading.active_count()
+        idle = []
+        try:
+            for _ in range(200):
+                connection = socket.create_connection(self.http.server_address)
+                connection.settimeout(5)
+                idle.append(connection)
+            time.sleep(0.5)
+            self.assertLessEqual(threading.active_count(), before)
+            # Those past the threads and the waiting places are closed at once
+            # (a thread may have taken its connection only after a later one came).
+            closed = 0
+            for connection in idle:
+                connection.settimeout(0.05)
+                try:
+                    closed += connection.recv(1) == b""
+                except socket.timeout:
+                    pass
+            self.assertGreaterEqual(closed, 200 - 2 * server.MOST_CONNECTIONS - server.MOST_WAITING)
+        finally:
+            for connection in idle:
+                connection.close()
+        self.assertEqual(self.synthesize(server.DEFAULT_VOICE)[0], 200)
+
     def test_thirty_unknown_voices_at_once_start_only_a_few_downloads(self):
         os.environ["STUB_DOWNLOAD_SECONDS"] = "5"
         results = []

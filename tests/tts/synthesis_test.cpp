@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tts/chunking.h"
-#include "tts/quiet_run.h"
 #include "tts/tts_folders.h"
 #include "tts_sandbox.h"
 
@@ -12,13 +13,18 @@ namespace {
 
 constexpr VoiceEngine kSay{true, 0};
 
-std::optional<std::string> synthesize(const std::string& text, const std::string& voice, std::size_t index, float rate,
-                                      const VoiceEngine& engine) {
-    return synthesize_chunk(text, voice, index, rate, engine, [](std::vector<std::string> argv) {
-        return ran_to_success(std::move(argv), std::chrono::seconds(60));
+Result<std::string> synthesize(const std::string& text, const std::string& voice, std::size_t index, float rate,
+                               const VoiceEngine& engine) {
+    return synthesize_chunk(text, voice, index, rate, engine, [](ProcessOptions options) -> Result<ExitStatus> {
+        auto child = Process::start(options);
+        if (!child) {
+            return child.error();
+        }
+        return child->wait();
     });
 }
 
+namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::TtsSandbox;
 
@@ -61,6 +67,17 @@ TEST(TtsSynthesis, SayOutputOfAtMost256BytesOrAFailureGivesNothing) {
     EXPECT_FALSE(synthesize("A failing speaker.", "Alex", 1, 175.0F, kSay));
 }
 
+// Our own "say" on the real espeak-ng and sox, as the players run it: no limit
+// of theirs keeps the system voice from speaking.
+TEST(TtsSynthesis, TheProjectsOwnSayWritesAPiece) {
+    TtsSandbox sandbox;
+    fs::remove(sandbox.bin() / "say");
+    fs::create_symlink(fs::path(LECTARIA_SOURCE_DIR) / "tools/voice-programs/say", sandbox.bin() / "say");
+    const auto file = synthesize("And it came to pass.", "Samantha", 0, 175.0F, kSay);
+    ASSERT_TRUE(file) << file.error().text;
+    EXPECT_GT(fs::file_size(*file), 256U);
+}
+
 TEST(TtsSynthesis, ServerRequestIsACurlPostOfTextAndVoice) {
     TtsSandbox sandbox;
     const std::string log = (sandbox.root() / "server.log").string();
@@ -72,8 +89,8 @@ TEST(TtsSynthesis, ServerRequestIsACurlPostOfTextAndVoice) {
     const std::string url = "http://localhost:" + std::to_string(server.port()) + "/synthesize";
     const std::string body = "{\"text\":\"Behold, \u201cthe\u201d light.\",\"voice\":\"en_GB-alan-medium\"}";
     EXPECT_EQ(sandbox.log("curl").back(),
-              json::array({"-sN", "-f", "--connect-timeout", "5", "--max-time", "30", "-X", "POST", url, "-H",
-                           "Content-Type: application/json", "-d", body, "-o", *file}));
+              json::array({"-sN", "-f", "--connect-timeout", "5", "--max-time", "30", "--max-filesize", "33554432",
+                           "-X", "POST", url, "-H", "Content-Type: application/json", "-d", body, "-o", *file}));
     const auto requests = testing::TtsSandbox::log_file(log);
     ASSERT_EQ(requests.size(), 1U);
     EXPECT_EQ(requests[0]["body"], body);
@@ -91,6 +108,25 @@ TEST(TtsSynthesis, ServerAnswersOfAtMost1024BytesOrNoServerGiveNothing) {
         EXPECT_FALSE(synthesize("An empty answer.", DEFAULT_VOICE, 1, 175.0F, {false, server.port()}));
     }
     EXPECT_FALSE(synthesize("Nobody listens.", DEFAULT_VOICE, 2, 175.0F, {false, sandbox.closed_port()}));
+}
+
+TEST(TtsSynthesis, AudioReachingTheBoundIsNeverKeptWhateverTheServerAnnounces) {
+    TtsSandbox sandbox;
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "with a length" : "without a length");
+        testing::ServerSettings settings{{"FAKE_AUDIO_BYTES", "314572800"}};
+        if (!announced) {
+            settings["FAKE_NO_LENGTH"] = "1";
+        }
+        testing::FakeVoiceServer server(settings);
+        const auto file = synthesize("A verse of 300 MB.", DEFAULT_VOICE, 0, 175.0F, {false, server.port()});
+        ASSERT_FALSE(file);
+        EXPECT_EQ(file.error().text, kAudioOverBoundText);
+        EXPECT_FALSE(fs::exists(sandbox.chunks() / "chunk_0000.wav"));
+    }
+    // Just under the bound is audio.
+    testing::FakeVoiceServer server(testing::ServerSettings{{"FAKE_AUDIO_BYTES", std::to_string(kMaxPieceAudio - 1)}});
+    EXPECT_TRUE(synthesize("A long verse.", DEFAULT_VOICE, 1, 175.0F, {false, server.port()}));
 }
 
 TEST(TtsSynthesis, PlaybackSpeed) {

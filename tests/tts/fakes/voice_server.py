@@ -6,11 +6,13 @@
 # make a body of each text repeated count times (deep nesting, a huge body);
 # FAKE_NO_LENGTH leaves the Content-Length out.
 # The audio is a WAV file of silence (players can play it); a text holding
-# "SLOW" takes 1.5 s and leaves FAKE_SLOW_DONE behind when that is set.
+# "SLOW" takes 1.5 s and leaves FAKE_SLOW_DONE behind when that is set. Audio
+# of more than a MiB is streamed: a RIFF header and zeros.
 import json, os, sys, time, wave, io
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 env = os.environ.get
+BLOCK = 1 << 20
 
 
 def body(name, default):
@@ -45,6 +47,21 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.reply(404, b"")
 
+    def stream_audio(self, size):
+        # Far more audio than a piece has, sent block by block; the client may hang up.
+        self.send_response(200)
+        if not env("FAKE_NO_LENGTH"):
+            self.send_header("Content-Length", str(size))
+        self.end_headers()
+        header = b"RIFF" + (size - 8).to_bytes(4, "little") + b"WAVE"
+        block = b"\0" * BLOCK
+        try:
+            self.wfile.write(header)
+            for sent in range(len(header), size, BLOCK):
+                self.wfile.write(block[:min(BLOCK, size - sent)])
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0"))).decode()
         self.record(body)
@@ -53,6 +70,8 @@ class Handler(BaseHTTPRequestHandler):
             if env("FAKE_SLOW_DONE"):
                 open(env("FAKE_SLOW_DONE"), "w").close()
         size = int(env("FAKE_AUDIO_BYTES", "4000"))
+        if size > BLOCK:
+            return self.stream_audio(size)
         audio = io.BytesIO()
         with wave.open(audio, "wb") as wav:
             wav.setnchannels(1)
