@@ -107,23 +107,40 @@ std::string damage_line(const fs::path& working, const std::string& damage) {
     return "[db] Cached DB is damaged (" + damage + "), starting from the bundled DB";
 }
 
+// Opening the working copy replays its log into the file: where the log may not
+// be its own, a copy of both is kept first, or the start ends, saying why.
+Status keep_copy_before_replay(const WorkingFiles& files, const std::string& why) {
+    auto kept = copy_aside(files.working);
+    if (!kept) {
+        return make_error("The study database " + files.working.string() + " cannot be checked (" + why +
+                          "), and no copy of it and its write-ahead log can be kept before the log goes into it (" +
+                          kept.error().text + "). Free some space in " + files.folder.string() + " and start again.");
+    }
+    write_diagnostic("[db] Cached DB cannot be checked (" + why + "); it is kept with its log as " + kept->string() +
+                     " before the log goes into it");
+    return {};
+}
+
 }  // namespace
 
 Result<std::optional<StudyDataRecovery>> recover_damaged_working_copy(const WorkingFiles& files,
                                                                       const std::optional<std::string>& shipped) {
-    // A file that cannot be read for another reason (another program holds
-    // it, say) is no damage: opening it reports that as before.
-    const auto damage = judge_working_copy(files);
-    if (!damage || !*damage) {
-        return std::optional<StudyDataRecovery>();
+    const auto judgement = judge_working_copy(files);
+    switch (judgement.verdict) {
+        case Judgement::Verdict::Sound: return std::optional<StudyDataRecovery>();
+        case Judgement::Verdict::LogUndecided:
+            TRY(keep_copy_before_replay(files, judgement.why));
+            return std::optional<StudyDataRecovery>();
+        case Judgement::Verdict::Damaged: break;
     }
+    const std::string& damage = judgement.why;
     if (!shipped) {
         const fs::path kept = TRY(keep_damaged_copy(files.working));
-        return make_error("The study database " + files.working.string() + " is damaged (" + **damage +
+        return make_error("The study database " + files.working.string() + " is damaged (" + damage +
                           ") and there is no bundled database to start from; it is kept as " + kept.string() +
                           ". Please reinstall the application.");
     }
-    write_diagnostic(damage_line(files.working, **damage));
+    write_diagnostic(damage_line(files.working, damage));
     StudyDataRecovery recovery;
     const fs::path kept = TRY(keep_damaged_copy(files.working));
     recovery.kept_as = kept.string();

@@ -124,7 +124,7 @@ Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) 
             verses = counted ? *counted : 0;
             write_diagnostic("[db] Database opened with " + std::to_string(verses) + " verses");
             if (verses != 0) {
-                TRY(naming_the_file(files, run_migrations(connection)));
+                TRY(naming_the_file(files, migrate_counting_writes(connection)));
             }
         }
         if (verses != 0) {

@@ -21,7 +21,8 @@ TEST(WorkingCopyJudgement, TheLogACrashLeavesAfterAnEditOrARemovalIsTheCopysOwn)
         const char* what;
         const char* change;
     };
-    for (const Case& change : {Case{"an edited note", "UPDATE notes SET text = 'after' WHERE verse_id = 1"},
+    for (const Case& change : {Case{"an added note", "INSERT INTO notes (verse_id, text) VALUES (2, 'new')"},
+                               Case{"an edited note", "UPDATE notes SET text = 'after' WHERE verse_id = 1"},
                                Case{"a removed highlight", "DELETE FROM highlights WHERE verse_id = 1"},
                                Case{"a changed setting", "UPDATE settings SET value = 'dark' WHERE key = 'theme'"}}) {
         TempFolder live;
@@ -42,9 +43,8 @@ TEST(WorkingCopyJudgement, TheLogACrashLeavesAfterAnEditOrARemovalIsTheCopysOwn)
         fs::copy_file(working, crashed / "lectaria.db");
         fs::copy_file(live / "lectaria.db-wal", crashed / "lectaria.db-wal");
 
-        const auto verdict = judge_working_copy(WorkingFiles(crashed.path()));
-        ASSERT_TRUE(verdict) << change.what << ": " << verdict.error().text;
-        EXPECT_EQ(*verdict, std::nullopt) << change.what << ": " << verdict->value_or("");
+        const auto judgement = judge_working_copy(WorkingFiles(crashed.path()));
+        EXPECT_EQ(judgement.verdict, Judgement::Verdict::Sound) << change.what << ": " << judgement.why;
     }
 }
 
