@@ -16,6 +16,7 @@
 #include "db/user_row_reading.h"
 #include "db/working_copy_judgement.h"
 #include "platform/diagnostics.h"
+#include "platform/path_text.h"
 
 namespace lectaria {
 
@@ -112,9 +113,9 @@ std::string damage_line(const fs::path& working, const std::string& damage) {
 Status keep_copy_before_replay(const WorkingFiles& files, const std::string& why) {
     auto kept = copy_aside(files.working);
     if (!kept) {
-        return make_error("The study database " + files.working.string() + " cannot be checked (" + why +
+        return make_error("The study database " + path_text(files.working) + " cannot be checked (" + why +
                           "), and no copy of it and its write-ahead log can be kept before the log goes into it (" +
-                          kept.error().text + "). Free some space in " + files.folder.string() + " and start again.");
+                          kept.error().text + "). Free some space in " + path_text(files.folder) + " and start again.");
     }
     write_diagnostic("[db] Cached DB cannot be checked (" + why + "); it is kept with its log as " + kept->string() +
                      " before the log goes into it");
@@ -136,14 +137,14 @@ Result<std::optional<StudyDataRecovery>> recover_damaged_working_copy(const Work
     const std::string& damage = judgement.why;
     if (!shipped) {
         const fs::path kept = TRY(keep_damaged_copy(files.working));
-        return make_error("The study database " + files.working.string() + " is damaged (" + damage +
-                          ") and there is no bundled database to start from; it is kept as " + kept.string() +
+        return make_error("The study database " + path_text(files.working) + " is damaged (" + damage +
+                          ") and there is no bundled database to start from; it is kept as " + path_text(kept) +
                           ". Please reinstall the application.");
     }
     write_diagnostic(damage_line(files.working, damage));
     StudyDataRecovery recovery;
     const fs::path kept = TRY(keep_damaged_copy(files.working));
-    recovery.kept_as = kept.string();
+    recovery.kept_as = path_text(kept);
     fault_point("damaged-copy-kept");
 
     auto fresh = TRY(TemporaryFile::create(files.folder, WorkingFiles::kWorkingName));

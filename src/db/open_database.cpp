@@ -15,6 +15,7 @@
 #include "db/working_copy_judgement.h"
 #include "db/working_copy_refresh.h"
 #include "platform/diagnostics.h"
+#include "platform/path_text.h"
 #include "platform/private_files.h"
 
 namespace lectaria {
@@ -54,7 +55,7 @@ Result<std::unique_ptr<DatabaseState>> make_state(Connection connection, const W
 template <typename T>
 Result<T> naming_the_file(const WorkingFiles& files, Result<T> result) {
     if (!result) {
-        return make_error(result.error().text + " (the study database " + files.working.string() +
+        return make_error(result.error().text + " (the study database " + path_text(files.working) +
                           "). Check that it and its folder belong to you and can be read and written; moving it out of "
                           "that folder starts afresh and keeps its study data in it.");
     }

@@ -12,6 +12,7 @@
 #include "db/user_row_reading.h"
 #include "db/write_ahead_log.h"
 #include "platform/diagnostics.h"
+#include "platform/path_text.h"
 
 namespace lectaria {
 
@@ -157,7 +158,7 @@ Status set_aside_files_not_to_open(const WorkingFiles& files) {
         }
         auto kept = move_aside(*file);
         if (!kept) {
-            return make_error("The file " + file->string() + " cannot be used (" + facts.why +
+            return make_error("The file " + path_text(*file) + " cannot be used (" + facts.why +
                               ") and cannot be moved aside (" + kept.error().text +
                               "). Move it out of that folder and start again.");
         }
