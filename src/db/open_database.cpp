@@ -1,5 +1,7 @@
 #include "db/open_database.h"
 
+#include <sys/statvfs.h>
+
 #include <filesystem>
 #include <optional>
 
@@ -23,6 +25,9 @@ namespace lectaria {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Room beyond one more working copy that a start may need for its other files.
+constexpr std::uintmax_t kRoomBeyondACopy = 1024 * 1024;
 
 std::optional<std::string> refresh_reason(const WorkingFiles& files, const std::optional<std::string>& shipped) {
     if (!file_exists(files.working)) {
@@ -76,20 +81,20 @@ Result<std::unique_ptr<DatabaseState>> copy_again(const WorkingFiles& files, con
     return make_state(TRY(open_working_copy(files)), files, recovery);
 }
 
-}  // namespace
-
-Result<std::int64_t> count_verses(Connection& connection) {
-    auto statement = TRY(connection.prepare("SELECT COUNT(*) FROM verses"));
-    const auto row = TRY(first_row(statement, {{"count", ColumnKind::Integer}}));
-    if (!row) {
-        return make_error(kNoRowsText);
+// A start that fails where the data folder has no room for one more working
+// copy says so: SQLite's own text ("disk I/O error") does not.
+Error with_space_named(const fs::path& data_folder, Error error) {
+    struct statvfs space {};
+    if (::statvfs(data_folder.c_str(), &space) != 0 ||
+        static_cast<std::uintmax_t>(space.f_bavail) * space.f_frsize >=
+            file_size_or_zero(data_folder / WorkingFiles::kWorkingName) + kRoomBeyondACopy) {
+        return error;
     }
-    return (*row)["count"].get<std::int64_t>();
+    return make_error("There is too little free space in " + path_text(data_folder) + " for the study database (" +
+                      error.text + "). Free some space there and start again.");
 }
 
-Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) {
-    const fs::path data_folder(TRY(folders.data_folder));
-    TRY(create_private_folder(data_folder));
+Result<std::unique_ptr<DatabaseState>> open_in_folder(const fs::path& data_folder, const AppFolders& folders) {
     const WorkingFiles files(data_folder);
     files.restrict_to_owner();
     remove_stale_temporaries(data_folder, WorkingFiles::kWorkingName);
@@ -133,6 +138,27 @@ Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) 
         }
     }
     return copy_again(files, folders, recovery);
+}
+
+}  // namespace
+
+Result<std::int64_t> count_verses(Connection& connection) {
+    auto statement = TRY(connection.prepare("SELECT COUNT(*) FROM verses"));
+    const auto row = TRY(first_row(statement, {{"count", ColumnKind::Integer}}));
+    if (!row) {
+        return make_error(kNoRowsText);
+    }
+    return (*row)["count"].get<std::int64_t>();
+}
+
+Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) {
+    const fs::path data_folder(TRY(folders.data_folder));
+    TRY(create_private_folder(data_folder));
+    auto state = open_in_folder(data_folder, folders);
+    if (!state) {
+        return with_space_named(data_folder, std::move(state).error());
+    }
+    return state;
 }
 
 }  // namespace lectaria
