@@ -212,13 +212,17 @@ Result<bool> move_aside_if_damaged(const fs::path& file) {
         return false;
     }
     const fs::path kept = TRY(move_aside(file));
-    prune_damaged_copies(file);
+    prune_damaged_copies(file, kept);
     write_diagnostic("[db] " + file.filename().string() + " is damaged (" + **damage + "), kept as " + kept.string());
     return true;
 }
 
-void prune_damaged_copies(const fs::path& file) {
-    const auto copies = damaged_copies(file);
+void prune_damaged_copies(const fs::path& file, const fs::path& newest) {
+    auto copies = damaged_copies(file);
+    // A name freed by an earlier pruning within the same second sorts as the oldest.
+    if (const auto it = std::find(copies.begin(), copies.end(), newest); it != copies.end()) {
+        std::rotate(copies.begin(), it, it + 1);
+    }
     std::optional<Connection> working;
     if (copies.size() > kDamagedCopiesKept) {
         if (auto opened = Connection::open_read_only((file.parent_path() / WorkingFiles::kWorkingName).string())) {
@@ -230,12 +234,12 @@ void prune_damaged_copies(const fs::path& file) {
         bound.emplace(*working, StatementTimeBound::kAtStart);
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        // A reader of the copy leaves its index of the log behind; SQLite makes it anew.
-        remove_quietly(with_suffix(copies[i], "-shm"));
         if (i >= kDamagedCopiesKept && !may_hold_missing_rows(copies[i], working ? &*working : nullptr)) {
             remove_quietly(with_suffix(copies[i], "-wal"));
             remove_quietly(copies[i]);
         }
+        // A reader of the copy (this one too) leaves its index of the log behind; SQLite makes it anew.
+        remove_quietly(with_suffix(copies[i], "-shm"));
     }
 }
 

@@ -32,7 +32,8 @@ Result<std::filesystem::path> move_aside(const std::filesystem::path& file);
 Result<bool> move_aside_if_damaged(const std::filesystem::path& file);
 
 // Removes all but the newest three damaged copies of `file`, except those that
-// may hold a note or highlight the working copy beside them lacks.
-void prune_damaged_copies(const std::filesystem::path& file);
+// may hold a note or highlight the working copy beside them lacks. `newest`,
+// the copy just made, counts as the newest whatever its name.
+void prune_damaged_copies(const std::filesystem::path& file, const std::filesystem::path& newest);
 
 }  // namespace lectaria

@@ -173,7 +173,7 @@ Result<std::optional<StudyDataRecovery>> recover_damaged_working_copy(const Work
     if (source == files.userdata) {
         remove_quietly(files.userdata);
     }
-    prune_damaged_copies(files.working);
+    prune_damaged_copies(files.working, kept);
     write_diagnostic("[db] Recovered " + std::to_string(recovery.highlights) + " highlights, " +
                      std::to_string(recovery.notes) + " notes and " + std::to_string(recovery.reading_progress) +
                      " reading-progress rows from " + (source ? source->string() : std::string("nothing")) +

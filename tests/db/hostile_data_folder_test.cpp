@@ -167,7 +167,18 @@ struct HostileState {
     bool needs_permission_bits = false;
     // A log of another copy brings rows of its own, which stay too.
     bool foreign_rows = false;
+    // A study table whose rows only the kept copy holds: what stands in its place is no table.
+    const char* only_kept = nullptr;
 };
+
+// A view in place of a study table, over its rows.
+std::function<void(HostileDataFolder&)> view_as(const std::string& table) {
+    return [table](HostileDataFolder& test) {
+        auto connection = open_or_fail(test.working());
+        exec_or_fail(connection, "ALTER TABLE " + table + " RENAME TO " + table + "_rows; CREATE VIEW " + table +
+                                     " AS SELECT * FROM " + table + "_rows;");
+    };
+}
 
 // Whether every row of `before` is in `after`: highlights and notes by their
 // values, since one whose id another row took keeps them under a new id.
@@ -228,6 +239,10 @@ TEST_P(EveryHostileState, TheStartEndsWithEveryReadableRowOrTheBytesKeptAndTheUs
     const json after = user_rows(working());
     if (state.foreign_rows) {
         EXPECT_TRUE(holds_every_row(after, before)) << after.dump() << "\n" << run.stderr_text;
+    } else if (state.only_kept != nullptr && before.contains(state.only_kept)) {
+        json expected = before;
+        expected[state.only_kept] = json::array();
+        EXPECT_EQ(after, expected) << run.stderr_text;
     } else {
         EXPECT_EQ(after, before) << run.stderr_text;
     }
@@ -248,20 +263,85 @@ TEST_P(EveryHostileState, TheStartEndsWithEveryReadableRowOrTheBytesKeptAndTheUs
 
 INSTANTIATE_TEST_SUITE_P(
     States, EveryHostileState,
-    ::testing::Values(HostileState{"FifoAsWorkingCopy", [](HostileDataFolder& t) { make_fifo(t.working()); }, true},
-                      HostileState{"FifoAsUserData", [](HostileDataFolder& t) { make_fifo(t.userdata()); }, false},
-                      HostileState{"FifoAsBackup", [](HostileDataFolder& t) { make_fifo(t.backup()); }, false},
-                      HostileState{"FifoAsLogIndex", [](HostileDataFolder& t) { make_fifo(t.shm()); }, false},
-                      HostileState{"FolderAsWorkingCopy", [](HostileDataFolder& t) { make_folder(t.working()); }, true},
-                      HostileState{"FolderAsLog", [](HostileDataFolder& t) { make_folder(t.wal()); }, false},
-                      HostileState{"UnreadableWorkingCopy",
-                                   [](HostileDataFolder& t) { fs::permissions(t.working(), fs::perms::none); }, true, 0,
-                                   true},
-                      HostileState{"ForeignLog", lay_foreign_log, true, 0, false, true},
-                      HostileState{"StaleLogOfAnEarlierCopy", lay_stale_log, true, 0, false, true},
-                      HostileState{"WrongKindsInEveryStudyTable", add_wrong_kinds, true, 4},
-                      HostileState{"EndlessVersesView", make_verses_endless, true}),
+    ::testing::Values(
+        HostileState{"FifoAsWorkingCopy", [](HostileDataFolder& t) { make_fifo(t.working()); }, true},
+        HostileState{"FifoAsUserData", [](HostileDataFolder& t) { make_fifo(t.userdata()); }, false},
+        HostileState{"FifoAsBackup", [](HostileDataFolder& t) { make_fifo(t.backup()); }, false},
+        HostileState{"FifoAsLogIndex", [](HostileDataFolder& t) { make_fifo(t.shm()); }, false},
+        HostileState{"FolderAsWorkingCopy", [](HostileDataFolder& t) { make_folder(t.working()); }, true},
+        HostileState{"FolderAsLog", [](HostileDataFolder& t) { make_folder(t.wal()); }, false},
+        HostileState{"UnreadableWorkingCopy",
+                     [](HostileDataFolder& t) { fs::permissions(t.working(), fs::perms::none); }, true, 0, true},
+        HostileState{"ForeignLog", lay_foreign_log, true, 0, false, true},
+        HostileState{"StaleLogOfAnEarlierCopy", lay_stale_log, true, 0, false, true},
+        HostileState{"WrongKindsInEveryStudyTable", add_wrong_kinds, true, 4},
+        HostileState{"EndlessVersesView", make_verses_endless, true},
+        HostileState{"ViewAsHighlights", view_as("highlights"), true, 0, false, false, "highlights"},
+        HostileState{"ViewAsNotes", view_as("notes"), true, 0, false, false, "notes"},
+        HostileState{"ViewAsReadingProgress", view_as("reading_progress"), true, 0, false, false, "reading_progress"},
+        HostileState{"ViewAsSettings", view_as("settings"), true, 0, false, false, "settings"},
+        HostileState{"ViewAsTranslationCache", view_as("translation_cache"), true, 0, false, false,
+                     "translation_cache"}),
     [](const ::testing::TestParamInfo<HostileState>& info) { return std::string(info.param.name); });
+
+// A data folder whose name is no UTF-8, a damaged working copy in it: the
+// start recovers and tells where the copy is kept, its name read lossily.
+TEST_F(HostileDataFolder, ADataFolderWhoseNameIsNoUtf8WithADamagedCopy) {
+    const fs::path odd = folder / "caf\xe9 \xff";
+    const fs::path odd_working = odd / "org.lectaria.Lectaria" / "lectaria.db";
+    testing::ship_study_library(shipped(), odd_working, 0);
+    const std::map<std::string, std::string> environment = {{"XDG_DATA_HOME", odd.string()}};
+    ASSERT_TRUE(start_ipc_tool({environment, "", std::nullopt}).status.success());
+    fs::last_write_time(shipped(), fs::last_write_time(odd_working) - std::chrono::hours(1));
+    {
+        auto connection = open_or_fail(odd_working);
+        exec_or_fail(connection,
+                     "INSERT INTO notes (verse_id, text) VALUES (1, 'kept');"
+                     "INSERT INTO settings (key, value) VALUES ('theme', x'6461726b');");
+    }
+    const std::string notice_request = "{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n";
+    for (int start = 0; start < 2; ++start) {
+        const auto run = start_ipc_tool({environment, notice_request, std::nullopt});
+        ASSERT_TRUE(run.status.success()) << run.stderr_text;
+        ASSERT_EQ(run.answers.size(), 1u) << run.stderr_text;
+        if (start == 0) {
+            const std::string kept_as = run.answers[0]["ok"]["kept_as"];
+            EXPECT_TRUE(kept_as.starts_with((folder / "caf\xef\xbf\xbd \xef\xbf\xbd").string())) << kept_as;
+        } else {
+            EXPECT_TRUE(run.answers[0]["ok"].is_null()) << run.answers[0].dump();
+        }
+    }
+    EXPECT_EQ(testing::integer_or_fail(*std::make_unique<Connection>(open_or_fail(odd_working)),
+                                       "SELECT COUNT(*) AS n FROM notes WHERE text = 'kept'"),
+              1);
+}
+
+// Six damages, only the reading progress moving between them: the kept copies
+// hold no note or highlight the working copy lacks, so no more than three stay.
+TEST_F(HostileDataFolder, KeptCopiesThatHoldNothingMoreThanReadingProgressArePruned) {
+    start_with_study_data();
+    for (int damage = 0; damage < 6; ++damage) {
+        const auto moved = start(
+            "{\"cmd\": \"save_reading_progress\", \"args\": {\"volumeAbbr\": \"bom\", "
+            "\"bookTitle\": \"Alma\", \"chapter\": " +
+            std::to_string(damage + 1) + "}}\n");
+        ASSERT_TRUE(moved.status.success()) << moved.stderr_text;
+        auto connection = open_or_fail(working());
+        exec_or_fail(connection, "INSERT OR REPLACE INTO settings (key, value) VALUES ('theme', x'6461726b')");
+        const auto recovered = start("{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n");
+        ASSERT_TRUE(recovered.status.success()) << recovered.stderr_text;
+        ASSERT_EQ(recovered.answers.size(), 1u);
+        const json notice = recovered.answers[0]["ok"];
+        ASSERT_TRUE(notice.is_object()) << recovered.stderr_text;
+        EXPECT_TRUE(fs::exists(notice["kept_as"].get<std::string>())) << notice.dump() << recovered.stderr_text;
+    }
+    EXPECT_LE(kept_aside("lectaria.db").size(), 3u);
+    for (const auto& entry : fs::directory_iterator(data())) {
+        EXPECT_FALSE(entry.path().filename().string().ends_with("-shm") &&
+                     entry.path().filename().string().starts_with("lectaria.db.damaged-"))
+            << entry.path();
+    }
+}
 
 }  // namespace
 }  // namespace lectaria
