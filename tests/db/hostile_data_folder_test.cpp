@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "support/data_folder_test.h"
@@ -342,6 +345,70 @@ TEST_F(HostileDataFolder, KeptCopiesThatHoldNothingMoreThanReadingProgressArePru
             << entry.path();
     }
 }
+
+// The data folder on a small file system of its own (a tmpfs, as root) with
+// less room left than one working copy, a log not the copy's own beside it.
+// No row is lost: the start recovers, or stops saying that space is short
+// and leaves the files as they were; with room again, every row is there.
+class NearlyFullDisk : public HostileDataFolder, public ::testing::WithParamInterface<HostileState> {
+protected:
+    void TearDown() override {
+        if (mounted_) {
+            EXPECT_EQ(::umount2(data().c_str(), MNT_DETACH), 0);
+        }
+    }
+
+    // Moves the data folder onto a small file system and fills it.
+    void mount_nearly_full() {
+        const fs::path saved = folder / "saved";
+        fs::copy(data(), saved, fs::copy_options::recursive);
+        ASSERT_EQ(::mount("tmpfs", data().c_str(), "tmpfs", 0, "size=2m,mode=0700"), 0);
+        mounted_ = true;
+        fs::copy(saved, data(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+
+    void fill_leaving(std::uintmax_t room) {
+        struct statvfs space {};
+        ASSERT_EQ(::statvfs(data().c_str(), &space), 0);
+        const std::uintmax_t free = static_cast<std::uintmax_t>(space.f_bavail) * space.f_frsize;
+        ASSERT_GT(free, room);
+        std::ofstream filler(data() / "filler", std::ios::binary);
+        filler << std::string(free - room, 'x');
+    }
+
+    bool mounted_ = false;
+};
+
+TEST_P(NearlyFullDisk, NoRowIsLostAndAStartThatCannotGoOnSaysSpace) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const json before = start_with_study_data();
+    mount_nearly_full();
+    GetParam().make(*this);
+    fill_leaving(fs::file_size(working()) / 2);
+    const std::string working_bytes = read_file(working());
+    const std::string log_bytes = read_file(wal());
+
+    const auto full = start("{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n");
+    if (!full.status.success()) {
+        EXPECT_NE(full.stderr_text.find("space"), std::string::npos) << full.stderr_text;
+        EXPECT_NE(full.stderr_text.find(data().string()), std::string::npos) << full.stderr_text;
+        EXPECT_EQ(read_file(working()), working_bytes);
+        EXPECT_EQ(read_file(wal()), log_bytes);
+    }
+    fs::remove(data() / "filler");
+    const auto freed = start("{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n");
+    ASSERT_TRUE(freed.status.success()) << freed.stderr_text;
+    EXPECT_TRUE(holds_every_row(user_rows(working()), before)) << full.stderr_text << freed.stderr_text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, NearlyFullDisk,
+                         ::testing::Values(HostileState{"ForeignLog", lay_foreign_log, true},
+                                           HostileState{"StaleLogOfAnEarlierCopy", lay_stale_log, true}),
+                         [](const ::testing::TestParamInfo<HostileState>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace lectaria
