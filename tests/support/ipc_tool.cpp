@@ -31,6 +31,8 @@ IpcToolRun run_ipc_tool(const IpcToolOptions& options, const std::filesystem::pa
                 answers_file.string(),
                 id};
     }
+    // A tool killed before its shell opens the file must not find an earlier run's answers there.
+    std::filesystem::remove(answers_file);
     auto child = Process::start(
         {.argv = argv, .environment = options.environment, .pipe_stdin = true, .time_limit = options.time_limit});
     EXPECT_TRUE(child) << (child ? "" : child.error().text);
