@@ -24,10 +24,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result<std::int64_t> count_rows(Connection& connection, const char* table) {
-    const auto row = TRY(
-        query_single(connection, std::string("SELECT COUNT(*) FROM ") + table, {}, {{"count", ColumnKind::Integer}}));
+Result<std::int64_t> count_rows(Connection& connection, const std::string& sql) {
+    const auto row = TRY(query_single(connection, sql, {}, {{"count", ColumnKind::Integer}}));
     return row["count"].get<std::int64_t>();
+}
+
+// Highlights and notes as the lists show them: on a verse of the library.
+Result<std::int64_t> count_listed(Connection& connection, const char* table) {
+    return count_rows(connection, std::string("SELECT COUNT(*) FROM ") + table +
+                                      " t JOIN verses v ON t.verse_id = v.id JOIN chapters c ON v.chapter_id = c.id"
+                                      " JOIN books b ON c.book_id = b.id JOIN volumes vol ON b.volume_id = vol.id");
 }
 
 Result<SalvagedRows> salvage_in_transaction(Connection& connection, const fs::path& source,
@@ -158,9 +164,9 @@ Result<std::optional<StudyDataRecovery>> recover_damaged_working_copy(const Work
         }
         TRY(connection.explained(prepare_fresh_copy(connection)));
         source = TRY(connection.explained(restore_from_best_source(connection, kept, files, recovery)));
-        recovery.highlights = TRY(count_rows(connection, "highlights"));
-        recovery.notes = TRY(count_rows(connection, "notes"));
-        recovery.reading_progress = TRY(count_rows(connection, "reading_progress"));
+        recovery.highlights = TRY(count_listed(connection, "highlights"));
+        recovery.notes = TRY(count_listed(connection, "notes"));
+        recovery.reading_progress = TRY(count_rows(connection, "SELECT COUNT(*) FROM reading_progress"));
     }
     // On disk before the working copy is replaced: a start that ends from here on still tells.
     TRY(save_recovery_notice(files.notice, recovery));

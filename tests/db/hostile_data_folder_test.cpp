@@ -288,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HostileState>& info) { return std::string(info.param.name); });
 
 // A data folder whose name is no UTF-8, a damaged working copy in it: the
-// start recovers and tells where the copy is kept, its name read lossily.
+// start recovers and tells where the copy is kept, its name read lossily, and
+// counts the notes the lists show.
 TEST_F(HostileDataFolder, ADataFolderWhoseNameIsNoUtf8WithADamagedCopy) {
     const fs::path odd = folder / "caf\xe9 \xff";
     const fs::path odd_working = odd / "org.lectaria.Lectaria" / "lectaria.db";
@@ -300,6 +301,7 @@ TEST_F(HostileDataFolder, ADataFolderWhoseNameIsNoUtf8WithADamagedCopy) {
         auto connection = open_or_fail(odd_working);
         exec_or_fail(connection,
                      "INSERT INTO notes (verse_id, text) VALUES (1, 'kept');"
+                     "INSERT INTO notes (verse_id, text) VALUES (99999, 'on no verse, kept but never listed');"
                      "INSERT INTO settings (key, value) VALUES ('theme', x'6461726b');");
     }
     const std::string notice_request = "{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n";
@@ -310,13 +312,14 @@ TEST_F(HostileDataFolder, ADataFolderWhoseNameIsNoUtf8WithADamagedCopy) {
         if (start == 0) {
             const std::string kept_as = run.answers[0]["ok"]["kept_as"];
             EXPECT_TRUE(kept_as.starts_with((folder / "caf\xef\xbf\xbd \xef\xbf\xbd").string())) << kept_as;
+            // The notice counts what the lists show.
+            EXPECT_EQ(run.answers[0]["ok"]["notes"], 1);
         } else {
             EXPECT_TRUE(run.answers[0]["ok"].is_null()) << run.answers[0].dump();
         }
     }
-    EXPECT_EQ(testing::integer_or_fail(*std::make_unique<Connection>(open_or_fail(odd_working)),
-                                       "SELECT COUNT(*) AS n FROM notes WHERE text = 'kept'"),
-              1);
+    auto recovered = open_or_fail(odd_working);
+    EXPECT_EQ(testing::integer_or_fail(recovered, "SELECT COUNT(*) AS n FROM notes WHERE text LIKE '%kept%'"), 2);
 }
 
 // Six damages, only the reading progress moving between them: the kept copies
