@@ -86,7 +86,7 @@ std::string request(const char* command, const json& args) {
     return json{{"cmd", command}, {"args", args}}.dump() + "\n";
 }
 
-// Every kind of study write, two of each, on the rows there are now.
+// Every kind of study write, four of each, on the rows there are now.
 std::vector<Write> writes_for(const Study& study, int round) {
     std::vector<Write> writes;
     std::vector<std::int64_t> notes;
@@ -97,7 +97,7 @@ std::vector<Write> writes_for(const Study& study, int round) {
     for (const auto& [id, verse] : study.highlights) {
         highlights.push_back(id);
     }
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const std::string tag = std::to_string(round) + "-" + std::to_string(i);
         const std::int64_t verse = 1 + (round + i) % 5;
         writes.push_back({request("add_note", {{"verseId", verse}, {"text", "note " + tag}}),
@@ -130,7 +130,7 @@ std::vector<Write> writes_for(const Study& study, int round) {
             {request("save_reading_progress",
                      {{"volumeAbbr", "bom"}, {"bookTitle", "Alma"}, {"chapter", chapter}, {"lastVerse", i + round}}),
              [chapter, last = i + round](Study& s, auto) { s.progress[chapter] = last; }});
-        const std::string key = i == 0 ? "ttsVoice" : "journeyData";
+        const std::string key = i % 2 == 0 ? "ttsVoice" : "journeyData";
         writes.push_back({request("set_setting", {{"key", key}, {"value", tag}}),
                           [key, tag](Study& s, auto) { s.settings[key] = tag; }});
     }
@@ -175,6 +175,7 @@ TEST_F(WriteCrashTest, RandomKillsDuringEveryKindOfWriteAreNoDamageAndLoseNoAnsw
     std::uniform_int_distribution<std::int64_t> moment(0, span.count());
     constexpr int kKills = 30;
     int in_flight_applied = 0;
+    int cut_short = 0;
     for (int round = 1; round <= kKills; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const auto writes = writes_for(study, round);
@@ -183,6 +184,7 @@ TEST_F(WriteCrashTest, RandomKillsDuringEveryKindOfWriteAreNoDamageAndLoseNoAnsw
             stream += write.request;
         }
         const auto killed = start_ipc_tool({{}, stream, std::chrono::microseconds(moment(random))});
+        cut_short += killed.answers.size() < writes.size() ? 1 : 0;
         Study answered = study;
         for (std::size_t i = 0; i < killed.answers.size(); ++i) {
             ASSERT_TRUE(killed.answers[i].contains("ok")) << killed.answers[i].dump() << "\n" << writes[i].request;
@@ -220,8 +222,8 @@ TEST_F(WriteCrashTest, RandomKillsDuringEveryKindOfWriteAreNoDamageAndLoseNoAnsw
         ++in_flight_applied;
         study = after;
     }
-    std::cout << "[ random kills ] " << kKills << " starts killed while writing; " << in_flight_applied
-              << " had the write in flight applied\n";
+    std::cout << "[ random kills ] " << cut_short << " of " << kKills << " starts killed before their last answer; "
+              << in_flight_applied << " had the write in flight applied\n";
     for (const auto& entry : fs::directory_iterator(data())) {
         EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
     }
