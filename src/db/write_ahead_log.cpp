@@ -1,8 +1,10 @@
 #include "db/write_ahead_log.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -48,11 +50,18 @@ struct Checksum {
     }
 };
 
-bool read_whole(int descriptor, unsigned char* into, std::size_t size) {
+// Whether all of `size` bytes came; a short read is the log's end, a failed one an error.
+Result<bool> read_whole(int descriptor, unsigned char* into, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = ::read(descriptor, into + done, size - done);
-        if (got <= 0) {
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return system_error_text();
+        }
+        if (got == 0) {
             return false;
         }
         done += static_cast<std::size_t>(got);
@@ -69,7 +78,7 @@ Result<LogCommits> read_log_commits(const std::filesystem::path& log) {
     }
     LogCommits commits;
     std::array<unsigned char, kHeaderSize> header{};
-    if (!read_whole(descriptor.get(), header.data(), header.size())) {
+    if (!TRY(read_whole(descriptor.get(), header.data(), header.size()))) {
         return commits;
     }
     const std::uint32_t magic = big_endian(header.data());
@@ -84,7 +93,7 @@ Result<LogCommits> read_log_commits(const std::filesystem::path& log) {
     commits.page_size = page_size;
     std::vector<unsigned char> frame(kFrameHeaderSize + page_size);
     std::set<std::int64_t> pages;
-    for (std::uint64_t index = 1; read_whole(descriptor.get(), frame.data(), frame.size()); ++index) {
+    for (std::uint64_t index = 1; TRY(read_whole(descriptor.get(), frame.data(), frame.size())); ++index) {
         const std::uint32_t page = big_endian(frame.data());
         if (page == 0 || !std::equal(frame.begin() + 8, frame.begin() + 16, header.begin() + 16)) {
             break;

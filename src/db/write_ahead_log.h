@@ -18,7 +18,8 @@ struct LogCommits {
 };
 
 // Reads the log frame by frame, holding one frame at a time. A log SQLite would
-// ignore (a header that does not hold, no commit) has no committed frames.
+// ignore (a header that does not hold, no commit) has no committed frames; a
+// read that fails is an error.
 Result<LogCommits> read_log_commits(const std::filesystem::path& log);
 
 }  // namespace lectaria
