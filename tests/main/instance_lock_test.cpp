@@ -72,7 +72,7 @@ TEST(InstanceLock, SomethingElseInPlaceOfTheLockFileNeverLetsTwoRun) {
 // Two starts at the same moment, a folder where the lock file belongs: each may
 // find it, but only one runs, and nothing moved aside is left behind.
 TEST(InstanceLock, TwoStartsAtOnceWithAFolderAsTheLockNeverBothRun) {
-    constexpr int kRounds = 30;
+    constexpr int kRounds = 100;
     for (int round = 0; round < kRounds; ++round) {
         TempFolder folder;
         const fs::path data = folder / "data";
@@ -103,6 +103,22 @@ TEST(InstanceLock, TwoStartsAtOnceWithAFolderAsTheLockNeverBothRun) {
             }
         }
     }
+}
+
+// What the race comes to, step by step: the lock file a first start holds is
+// moved aside and something else put in its place. A second start still finds
+// the first running.
+TEST(InstanceLock, ALockFileMovedAsideUnderAHolderNeverLetsASecondRun) {
+    TempFolder folder;
+    const fs::path data = folder / "data";
+    fs::create_directories(data);
+    const auto first = InstanceLock::acquire(data.string());
+    ASSERT_TRUE(first) << first.error().text;
+    fs::rename(data / "lectaria.lock", data / "lectaria.lock.elsewhere");
+    fs::create_directories(data / "lectaria.lock");
+    const auto second = InstanceLock::acquire(data.string());
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().text, kAlreadyRunningText);
 }
 
 // Neither the data folder nor a lock file in it can be made: the text names
