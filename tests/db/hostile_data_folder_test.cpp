@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/process.h"
 #include "support/data_folder_test.h"
 #include "support/fixture_database.h"
 #include "support/ipc_tool.h"
@@ -412,6 +413,33 @@ INSTANTIATE_TEST_SUITE_P(Logs, NearlyFullDisk,
                          [](const ::testing::TestParamInfo<HostileState>& info) {
                              return std::string(info.param.name);
                          });
+
+// Another program holds the working copy locked while its log holds a write
+// counted as the program counts its own: whose log it is cannot be told. A
+// copy of the file and its log is kept before any opening could write the log
+// into the only copy, and the start stops naming the file.
+TEST_F(HostileDataFolder, AJudgementThatCannotFinishKeepsACopyBeforeTheLogGoesIn) {
+    start_with_study_data();
+    auto holder = Process::start({.argv = {"sqlite3", "-batch", working().string()}, .pipe_stdin = true});
+    ASSERT_TRUE(holder) << holder.error().text;
+    ASSERT_TRUE(holder->write_stdin(
+        "PRAGMA locking_mode=EXCLUSIVE;\nBEGIN;\nINSERT INTO notes (verse_id, text) VALUES (1, 'held');\n"
+        "UPDATE copy_identity SET writes = writes + 1;\nCOMMIT;\nSELECT COUNT(*) FROM notes;\n"));
+    ASSERT_TRUE(holder->read_line().has_value());
+    const std::string working_bytes = read_file(working());
+
+    const auto run = start("");
+    const std::string log_bytes = read_file(wal());
+    holder->close_stdin();
+    EXPECT_TRUE(holder->wait().success());
+    EXPECT_FALSE(run.status.success());
+    EXPECT_NE(run.stderr_text.find("cannot be checked"), std::string::npos) << run.stderr_text;
+    const auto kept = kept_aside("lectaria.db");
+    ASSERT_EQ(kept.size(), 1u) << run.stderr_text;
+    EXPECT_EQ(read_file(kept[0]), working_bytes);
+    EXPECT_FALSE(log_bytes.empty());
+    EXPECT_EQ(read_file(fs::path(kept[0].string() + "-wal")), log_bytes);
+}
 
 }  // namespace
 }  // namespace lectaria
