@@ -11,16 +11,36 @@ std::string plain_file_name(const std::string& path) {
 }
 
 Result<Connection> Connection::open(const std::string& path) {
-    return open_with_flags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    return open_with_flags(plain_file_name(path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
 }
 
 Result<Connection> Connection::open_read_only(const std::string& path) {
-    return open_with_flags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    return open_with_flags(plain_file_name(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
 }
 
-Result<Connection> Connection::open_with_flags(const std::string& path, int flags) {
+Result<Connection> Connection::open_file_alone(const std::string& path) {
+    // Every byte of the path but the plainest is written as %XX: the URI names the same bytes.
+    std::string uri = "file:";
+    for (const char c : plain_file_name(path)) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            uri += c;
+        } else {
+            constexpr const char* kHex = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xf];
+        }
+    }
+    uri += "?immutable=1";
+    return open_with_flags(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+}
+
+Result<Connection> Connection::open_with_flags(const std::string& name, int flags) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(plain_file_name(path).c_str(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);

@@ -25,6 +25,9 @@ public:
     // The same, reading only: it never writes the file, nor moves its
     // write-ahead log into it when closed.
     static Result<Connection> open_read_only(const std::string& path);
+    // The file as it stands, read only, never its write-ahead log: SQLite is
+    // told that nothing changes it, and so takes no lock and writes no index.
+    static Result<Connection> open_file_alone(const std::string& path);
 
     Connection(Connection&& other) noexcept;
     Connection& operator=(Connection&& other) noexcept;
@@ -58,7 +61,7 @@ public:
 
 private:
     explicit Connection(sqlite3* db) : db_(db) {}
-    static Result<Connection> open_with_flags(const std::string& path, int flags);
+    static Result<Connection> open_with_flags(const std::string& name, int flags);
     Result<sqlite3_stmt*> compile(std::string_view sql, const char** tail);
     static void give_back(void* owner, std::string sql, sqlite3_stmt* statement);
     void close();

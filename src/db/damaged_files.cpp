@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
-#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -94,6 +94,9 @@ Result<std::optional<std::string>> damage_in(Connection& connection) {
     if (const auto name = TRY(content_table_not_a_table(connection))) {
         return std::optional<std::string>("its " + *name + " is not a table");
     }
+    if (const auto name = TRY(user_table_not_a_table(connection))) {
+        return std::optional<std::string>("its " + *name + " is not a table");
+    }
     for (const auto& table : TRY(user_tables(connection))) {
         const auto verdict = TRY(query_single(connection, "PRAGMA quick_check(" + quote_identifier(table) + ")", {},
                                               {{"verdict", ColumnKind::Text}}));
@@ -104,34 +107,27 @@ Result<std::optional<std::string>> damage_in(Connection& connection) {
     return std::optional<std::string>();
 }
 
-// Every row of the user tables of a database file read as it is, or nothing when
-// a read fails for any reason but the file holding no database at all.
-enum class Readable { Rows, NoDatabase, Unsure };
-std::pair<Readable, std::set<std::string>> read_rows(const fs::path& file) {
-    auto connection = Connection::open_read_only(file.string());
-    if (!connection) {
-        return {Readable::Unsure, {}};
+// What a user cannot make again: notes and highlights. Settings and reading
+// progress move on by themselves and tell nothing of a kept copy's worth.
+constexpr std::array<const char*, 2> kIrreplaceableTables = {"highlights", "notes"};
+
+// Whether one reading of a kept copy holds a note or highlight the working copy
+// lacks; one that cannot be read whole may, one that holds no database does not.
+bool reading_may_hold_missing_rows(Result<Connection> copy, Connection& working) {
+    if (!copy) {
+        return true;
     }
-    const StatementTimeBound bound(*connection, StatementTimeBound::kAtStart);
-    auto rows = user_row_texts(*connection);
-    if (!rows) {
-        const bool no_database = (connection->last_error_code() & 0xff) == SQLITE_NOTADB;
-        return {no_database ? Readable::NoDatabase : Readable::Unsure, {}};
+    const StatementTimeBound bound(*copy, StatementTimeBound::kAtStart);
+    const auto missing = holds_rows_missing_from(*copy, working, kIrreplaceableTables);
+    if (!missing) {
+        return (copy->last_error_code() & 0xff) != SQLITE_NOTADB;
     }
-    return {Readable::Rows, std::move(*rows)};
+    return *missing;
 }
 
-std::optional<std::set<std::string>> rows_of(const fs::path& file) {
-    auto [readable, rows] = read_rows(file);
-    if (readable != Readable::Rows) {
-        return std::nullopt;
-    }
-    return std::move(rows);
-}
-
-// Whether a kept copy may hold a row the working copy lacks, read with its log
-// and without it; a copy that cannot be read whole may.
-bool may_hold_missing_rows(const fs::path& copy, const std::optional<std::set<std::string>>& working_rows) {
+// Whether a kept copy may hold a note or highlight the working copy lacks, read
+// with its log and without it.
+bool may_hold_missing_rows(const fs::path& copy, Connection* working) {
     const auto facts = file_facts(copy);
     switch (facts.kind) {
         case FileKind::Missing:
@@ -140,29 +136,14 @@ bool may_hold_missing_rows(const fs::path& copy, const std::optional<std::set<st
         case FileKind::Unreadable: return true;
         case FileKind::Regular: break;
     }
-    if (!working_rows) {
+    if (working == nullptr) {
         return true;
     }
-    std::vector<std::pair<Readable, std::set<std::string>>> views;
-    views.push_back(read_rows(copy));
-    if (file_facts(with_suffix(copy, "-wal")).kind == FileKind::Regular) {
-        auto alone = copy_without_log(copy, copy.parent_path());
-        if (!alone) {
-            return true;
-        }
-        views.push_back(read_rows(alone->path()));
+    if (reading_may_hold_missing_rows(Connection::open_read_only(copy.string()), *working)) {
+        return true;
     }
-    for (const auto& [readable, rows] : views) {
-        if (readable == Readable::Unsure) {
-            return true;
-        }
-        for (const auto& row : rows) {
-            if (!working_rows->contains(row)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return file_facts(with_suffix(copy, "-wal")).kind == FileKind::Regular &&
+           reading_may_hold_missing_rows(Connection::open_file_alone(copy.string()), *working);
 }
 
 }  // namespace
@@ -202,6 +183,19 @@ Result<fs::path> keep_aside(const fs::path& file) {
     return *kept;
 }
 
+Result<fs::path> copy_aside(const fs::path& file) {
+    const fs::path kept = unused_damaged_name(file);
+    TRY(write_byte_copy(file, kept));
+    const fs::path wal = with_suffix(file, "-wal");
+    if (file_exists(wal)) {
+        if (auto copied = write_byte_copy(wal, with_suffix(kept, "-wal")); !copied) {
+            remove_quietly(kept);
+            return copied.error();
+        }
+    }
+    return kept;
+}
+
 Result<fs::path> move_aside(const fs::path& file) {
     const fs::path kept = unused_damaged_name(file);
     TRY(rename_durably(file, kept));
@@ -218,24 +212,34 @@ Result<bool> move_aside_if_damaged(const fs::path& file) {
         return false;
     }
     const fs::path kept = TRY(move_aside(file));
-    prune_damaged_copies(file);
+    prune_damaged_copies(file, kept);
     write_diagnostic("[db] " + file.filename().string() + " is damaged (" + **damage + "), kept as " + kept.string());
     return true;
 }
 
-void prune_damaged_copies(const fs::path& file) {
-    const auto copies = damaged_copies(file);
-    std::optional<std::set<std::string>> working_rows;
+void prune_damaged_copies(const fs::path& file, const fs::path& newest) {
+    auto copies = damaged_copies(file);
+    // A name freed by an earlier pruning within the same second sorts as the oldest.
+    if (const auto it = std::find(copies.begin(), copies.end(), newest); it != copies.end()) {
+        std::rotate(copies.begin(), it, it + 1);
+    }
+    std::optional<Connection> working;
     if (copies.size() > kDamagedCopiesKept) {
-        working_rows = rows_of(file.parent_path() / WorkingFiles::kWorkingName);
+        if (auto opened = Connection::open_read_only((file.parent_path() / WorkingFiles::kWorkingName).string())) {
+            working = std::move(*opened);
+        }
+    }
+    std::optional<StatementTimeBound> bound;
+    if (working) {
+        bound.emplace(*working, StatementTimeBound::kAtStart);
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        // A reader of the copy leaves its index of the log behind; SQLite makes it anew.
-        remove_quietly(with_suffix(copies[i], "-shm"));
-        if (i >= kDamagedCopiesKept && !may_hold_missing_rows(copies[i], working_rows)) {
+        if (i >= kDamagedCopiesKept && !may_hold_missing_rows(copies[i], working ? &*working : nullptr)) {
             remove_quietly(with_suffix(copies[i], "-wal"));
             remove_quietly(copies[i]);
         }
+        // A reader of the copy (this one too) leaves its index of the log behind; SQLite makes it anew.
+        remove_quietly(with_suffix(copies[i], "-shm"));
     }
 }
 

@@ -20,6 +20,10 @@ Result<std::optional<std::string>> find_damage(const std::filesystem::path& file
 // that ended early is used again. Answers the name.
 Result<std::filesystem::path> keep_aside(const std::filesystem::path& file);
 
+// Keeps a copy of the bytes of `file` and of its write-ahead log under such a
+// name: a second name would not do where the file is then written in place.
+Result<std::filesystem::path> copy_aside(const std::filesystem::path& file);
+
 // Moves a damaged file (no working copy: it has no log) to such a name.
 Result<std::filesystem::path> move_aside(const std::filesystem::path& file);
 
@@ -28,7 +32,8 @@ Result<std::filesystem::path> move_aside(const std::filesystem::path& file);
 Result<bool> move_aside_if_damaged(const std::filesystem::path& file);
 
 // Removes all but the newest three damaged copies of `file`, except those that
-// may hold a row the working copy beside them lacks.
-void prune_damaged_copies(const std::filesystem::path& file);
+// may hold a note or highlight the working copy beside them lacks. `newest`,
+// the copy just made, counts as the newest whatever its name.
+void prune_damaged_copies(const std::filesystem::path& file, const std::filesystem::path& newest);
 
 }  // namespace lectaria

@@ -16,6 +16,7 @@
 #include "db/user_row_reading.h"
 #include "db/working_copy_judgement.h"
 #include "platform/diagnostics.h"
+#include "platform/path_text.h"
 
 namespace lectaria {
 
@@ -23,10 +24,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result<std::int64_t> count_rows(Connection& connection, const char* table) {
-    const auto row = TRY(
-        query_single(connection, std::string("SELECT COUNT(*) FROM ") + table, {}, {{"count", ColumnKind::Integer}}));
+Result<std::int64_t> count_rows(Connection& connection, const std::string& sql) {
+    const auto row = TRY(query_single(connection, sql, {}, {{"count", ColumnKind::Integer}}));
     return row["count"].get<std::int64_t>();
+}
+
+// Highlights and notes as the lists show them: on a verse of the library.
+Result<std::int64_t> count_listed(Connection& connection, const char* table) {
+    return count_rows(connection, std::string("SELECT COUNT(*) FROM ") + table +
+                                      " t JOIN verses v ON t.verse_id = v.id JOIN chapters c ON v.chapter_id = c.id"
+                                      " JOIN books b ON c.book_id = b.id JOIN volumes vol ON b.volume_id = vol.id");
 }
 
 Result<SalvagedRows> salvage_in_transaction(Connection& connection, const fs::path& source,
@@ -107,26 +114,43 @@ std::string damage_line(const fs::path& working, const std::string& damage) {
     return "[db] Cached DB is damaged (" + damage + "), starting from the bundled DB";
 }
 
+// Opening the working copy replays its log into the file: where the log may not
+// be its own, a copy of both is kept first, or the start ends, saying why.
+Status keep_copy_before_replay(const WorkingFiles& files, const std::string& why) {
+    auto kept = copy_aside(files.working);
+    if (!kept) {
+        return make_error("The study database " + path_text(files.working) + " cannot be checked (" + why +
+                          "), and no copy of it and its write-ahead log can be kept before the log goes into it (" +
+                          kept.error().text + "). Free some space in " + path_text(files.folder) + " and start again.");
+    }
+    write_diagnostic("[db] Cached DB cannot be checked (" + why + "); it is kept with its log as " + kept->string() +
+                     " before the log goes into it");
+    return {};
+}
+
 }  // namespace
 
 Result<std::optional<StudyDataRecovery>> recover_damaged_working_copy(const WorkingFiles& files,
                                                                       const std::optional<std::string>& shipped) {
-    // A file that cannot be read for another reason (another program holds
-    // it, say) is no damage: opening it reports that as before.
-    const auto damage = judge_working_copy(files);
-    if (!damage || !*damage) {
-        return std::optional<StudyDataRecovery>();
+    const auto judgement = judge_working_copy(files);
+    switch (judgement.verdict) {
+        case Judgement::Verdict::Sound: return std::optional<StudyDataRecovery>();
+        case Judgement::Verdict::LogUndecided:
+            TRY(keep_copy_before_replay(files, judgement.why));
+            return std::optional<StudyDataRecovery>();
+        case Judgement::Verdict::Damaged: break;
     }
+    const std::string& damage = judgement.why;
     if (!shipped) {
         const fs::path kept = TRY(keep_damaged_copy(files.working));
-        return make_error("The study database " + files.working.string() + " is damaged (" + **damage +
-                          ") and there is no bundled database to start from; it is kept as " + kept.string() +
+        return make_error("The study database " + path_text(files.working) + " is damaged (" + damage +
+                          ") and there is no bundled database to start from; it is kept as " + path_text(kept) +
                           ". Please reinstall the application.");
     }
-    write_diagnostic(damage_line(files.working, **damage));
+    write_diagnostic(damage_line(files.working, damage));
     StudyDataRecovery recovery;
     const fs::path kept = TRY(keep_damaged_copy(files.working));
-    recovery.kept_as = kept.string();
+    recovery.kept_as = path_text(kept);
     fault_point("damaged-copy-kept");
 
     auto fresh = TRY(TemporaryFile::create(files.folder, WorkingFiles::kWorkingName));
@@ -140,9 +164,9 @@ Result<std::optional<StudyDataRecovery>> recover_damaged_working_copy(const Work
         }
         TRY(connection.explained(prepare_fresh_copy(connection)));
         source = TRY(connection.explained(restore_from_best_source(connection, kept, files, recovery)));
-        recovery.highlights = TRY(count_rows(connection, "highlights"));
-        recovery.notes = TRY(count_rows(connection, "notes"));
-        recovery.reading_progress = TRY(count_rows(connection, "reading_progress"));
+        recovery.highlights = TRY(count_listed(connection, "highlights"));
+        recovery.notes = TRY(count_listed(connection, "notes"));
+        recovery.reading_progress = TRY(count_rows(connection, "SELECT COUNT(*) FROM reading_progress"));
     }
     // On disk before the working copy is replaced: a start that ends from here on still tells.
     TRY(save_recovery_notice(files.notice, recovery));
@@ -155,7 +179,7 @@ Result<std::optional<StudyDataRecovery>> recover_damaged_working_copy(const Work
     if (source == files.userdata) {
         remove_quietly(files.userdata);
     }
-    prune_damaged_copies(files.working);
+    prune_damaged_copies(files.working, kept);
     write_diagnostic("[db] Recovered " + std::to_string(recovery.highlights) + " highlights, " +
                      std::to_string(recovery.notes) + " notes and " + std::to_string(recovery.reading_progress) +
                      " reading-progress rows from " + (source ? source->string() : std::string("nothing")) +

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "db/copy_identity.h"
 #include "db/durable_files.h"
 #include "db/migrations.h"
 #include "db/open_database.h"
@@ -53,7 +54,9 @@ Status check_content_database(Connection& connection) {
 // temporary file.
 Status prepare_fresh_copy(Connection& connection) {
     TRY(connection.execute_batch("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=ON;"));
-    return run_migrations(connection);
+    TRY(run_migrations(connection));
+    // A copy of its own, whose log no other copy's can pass for.
+    return give_new_copy_identity(connection);
 }
 
 Result<bool> has_schema(Connection& connection) {

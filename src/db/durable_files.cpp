@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/file_descriptor.h"
 #include "db/file_facts.h"
 #include "platform/private_files.h"
 
@@ -20,26 +21,8 @@ namespace {
 
 constexpr const char* kTemporaryMarker = ".tmp-";
 
-// Closes a descriptor when dropped.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
 Status sync_path(const fs::path& path, int flags) {
-    const Descriptor descriptor(::open(path.c_str(), flags | O_CLOEXEC));
+    const FileDescriptor descriptor(::open(path.c_str(), flags | O_CLOEXEC));
     if (!descriptor.valid() || ::fsync(descriptor.get()) != 0) {
         return system_error_text();
     }
@@ -69,7 +52,7 @@ Status write_all(int fd, const char* bytes, std::size_t size) {
 
 Result<TemporaryFile> TemporaryFile::create(const fs::path& folder, const std::string& stem) {
     std::string pattern = (folder / (stem + kTemporaryMarker + "XXXXXX")).string();
-    const Descriptor descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+    const FileDescriptor descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!descriptor.valid()) {
         return system_error_text();
     }
@@ -97,11 +80,11 @@ Status TemporaryFile::replace(const fs::path& target) {
 }
 
 Status copy_file_contents(const fs::path& from, const fs::path& to) {
-    const Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.valid()) {
         return system_error_text();
     }
-    const Descriptor target(::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    const FileDescriptor target(::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (!target.valid()) {
         return system_error_text();
     }

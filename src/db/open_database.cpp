@@ -1,5 +1,7 @@
 #include "db/open_database.h"
 
+#include <sys/statvfs.h>
+
 #include <filesystem>
 #include <optional>
 
@@ -15,6 +17,7 @@
 #include "db/working_copy_judgement.h"
 #include "db/working_copy_refresh.h"
 #include "platform/diagnostics.h"
+#include "platform/path_text.h"
 #include "platform/private_files.h"
 
 namespace lectaria {
@@ -22,6 +25,9 @@ namespace lectaria {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Room beyond one more working copy that a start may need for its other files.
+constexpr std::uintmax_t kRoomBeyondACopy = 1024 * 1024;
 
 std::optional<std::string> refresh_reason(const WorkingFiles& files, const std::optional<std::string>& shipped) {
     if (!file_exists(files.working)) {
@@ -54,7 +60,7 @@ Result<std::unique_ptr<DatabaseState>> make_state(Connection connection, const W
 template <typename T>
 Result<T> naming_the_file(const WorkingFiles& files, Result<T> result) {
     if (!result) {
-        return make_error(result.error().text + " (the study database " + files.working.string() +
+        return make_error(result.error().text + " (the study database " + path_text(files.working) +
                           "). Check that it and its folder belong to you and can be read and written; moving it out of "
                           "that folder starts afresh and keeps its study data in it.");
     }
@@ -75,20 +81,20 @@ Result<std::unique_ptr<DatabaseState>> copy_again(const WorkingFiles& files, con
     return make_state(TRY(open_working_copy(files)), files, recovery);
 }
 
-}  // namespace
-
-Result<std::int64_t> count_verses(Connection& connection) {
-    auto statement = TRY(connection.prepare("SELECT COUNT(*) FROM verses"));
-    const auto row = TRY(first_row(statement, {{"count", ColumnKind::Integer}}));
-    if (!row) {
-        return make_error(kNoRowsText);
+// A start that fails where the data folder has no room for one more working
+// copy says so: SQLite's own text ("disk I/O error") does not.
+Error with_space_named(const fs::path& data_folder, Error error) {
+    struct statvfs space {};
+    if (::statvfs(data_folder.c_str(), &space) != 0 ||
+        static_cast<std::uintmax_t>(space.f_bavail) * space.f_frsize >=
+            file_size_or_zero(data_folder / WorkingFiles::kWorkingName) + kRoomBeyondACopy) {
+        return error;
     }
-    return (*row)["count"].get<std::int64_t>();
+    return make_error("There is too little free space in " + path_text(data_folder) + " for the study database (" +
+                      error.text + "). Free some space there and start again.");
 }
 
-Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) {
-    const fs::path data_folder(TRY(folders.data_folder));
-    TRY(create_private_folder(data_folder));
+Result<std::unique_ptr<DatabaseState>> open_in_folder(const fs::path& data_folder, const AppFolders& folders) {
     const WorkingFiles files(data_folder);
     files.restrict_to_owner();
     remove_stale_temporaries(data_folder, WorkingFiles::kWorkingName);
@@ -124,7 +130,7 @@ Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) 
             verses = counted ? *counted : 0;
             write_diagnostic("[db] Database opened with " + std::to_string(verses) + " verses");
             if (verses != 0) {
-                TRY(naming_the_file(files, run_migrations(connection)));
+                TRY(naming_the_file(files, migrate_counting_writes(connection)));
             }
         }
         if (verses != 0) {
@@ -132,6 +138,27 @@ Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) 
         }
     }
     return copy_again(files, folders, recovery);
+}
+
+}  // namespace
+
+Result<std::int64_t> count_verses(Connection& connection) {
+    auto statement = TRY(connection.prepare("SELECT COUNT(*) FROM verses"));
+    const auto row = TRY(first_row(statement, {{"count", ColumnKind::Integer}}));
+    if (!row) {
+        return make_error(kNoRowsText);
+    }
+    return (*row)["count"].get<std::int64_t>();
+}
+
+Result<std::unique_ptr<DatabaseState>> open_database(const AppFolders& folders) {
+    const fs::path data_folder(TRY(folders.data_folder));
+    TRY(create_private_folder(data_folder));
+    auto state = open_in_folder(data_folder, folders);
+    if (!state) {
+        return with_space_named(data_folder, std::move(state).error());
+    }
+    return state;
 }
 
 }  // namespace lectaria

@@ -8,6 +8,7 @@
 #include "db/durable_files.h"
 #include "db/file_kinds.h"
 #include "platform/json_reply.h"
+#include "platform/path_text.h"
 
 namespace lectaria {
 
@@ -30,7 +31,7 @@ Status save_recovery_notice(const fs::path& file, const StudyDataRecovery& recov
         std::ofstream out(temporary.path(), std::ios::binary | std::ios::trunc);
         out << notice.dump();
         if (!out.flush()) {
-            return make_error("The recovery notice cannot be written to " + temporary.path().string());
+            return make_error("The recovery notice cannot be written to " + path_text(temporary.path()));
         }
     }
     return temporary.replace(file);

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -60,18 +61,89 @@ void append_value(std::string& text, sqlite3_stmt* statement, int column) {
     text += '\x1f';
 }
 
+// The rows of one statement, one at a time: the first column as the row id,
+// the others as one text.
+class RowCursor {
+public:
+    static Result<RowCursor> open(Connection& connection, const std::string& sql) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(connection.handle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return make_error(sqlite3_errmsg(connection.handle()));
+        }
+        return RowCursor(connection, raw);
+    }
+
+    Result<bool> next() {
+        const int step = sqlite3_step(statement_.get());
+        if (step == SQLITE_DONE) {
+            return false;
+        }
+        if (step != SQLITE_ROW) {
+            return make_error(sqlite3_errmsg(connection_->handle()));
+        }
+        rowid_ = sqlite3_column_int64(statement_.get(), 0);
+        values_.clear();
+        for (int column = 1; column < sqlite3_column_count(statement_.get()); ++column) {
+            append_value(values_, statement_.get(), column);
+        }
+        return true;
+    }
+
+    std::int64_t rowid() const { return rowid_; }
+    const std::string& values() const { return values_; }
+
+private:
+    RowCursor(Connection& connection, sqlite3_stmt* statement) : connection_(&connection), statement_(statement) {}
+
+    Connection* connection_;
+    OwnedStatement statement_;
+    std::int64_t rowid_ = 0;
+    std::string values_;
+};
+
 }  // namespace
 
-Result<std::set<std::string>> user_row_texts(Connection& connection) {
-    std::set<std::string> rows;
-    TRY(for_each_user_row(connection, [&](const std::string& table, sqlite3_stmt* statement) {
-        std::string text = table + "|";
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            append_value(text, statement, column);
+Result<bool> holds_rows_missing_from(Connection& source, Connection& target, std::span<const char* const> tables) {
+    for (const std::string table : tables) {
+        if (!TRY(is_table(source, table))) {
+            continue;
         }
-        rows.insert(std::move(text));
-    }));
-    return rows;
+        const auto columns = TRY(table_columns(source, "main", table));
+        const auto in_target =
+            TRY(is_table(target, table)) ? TRY(table_columns(target, "main", table)) : std::vector<std::string>();
+        std::string list = "rowid";
+        for (const auto& column : columns) {
+            if (std::find(in_target.begin(), in_target.end(), column) == in_target.end()) {
+                return true;
+            }
+            list += ", " + quote_identifier(column);
+        }
+        const std::string sql = "SELECT " + list + " FROM main." + quote_identifier(table) + " ORDER BY rowid";
+        auto from = TRY(RowCursor::open(source, sql));
+        auto to = TRY(RowCursor::open(target, sql));
+        bool to_has = TRY(to.next());
+        while (TRY(from.next())) {
+            while (to_has && to.rowid() < from.rowid()) {
+                to_has = TRY(to.next());
+            }
+            if (!to_has || to.rowid() != from.rowid() || to.values() != from.values()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+Result<std::optional<std::string>> user_table_not_a_table(Connection& connection) {
+    for (const std::string table : kRestoredTables) {
+        const auto row = TRY(query_optional(connection, "SELECT type FROM main.sqlite_schema WHERE name = ?1",
+                                            {std::string_view(table)}, {{"type", ColumnKind::Text}}));
+        if (row && (*row)["type"] != "table") {
+            return std::optional<std::string>(table);
+        }
+    }
+    return std::optional<std::string>();
 }
 
 Result<std::optional<std::string>> table_with_wrong_kind(Connection& connection) {

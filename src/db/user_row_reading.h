@@ -2,7 +2,7 @@
 
 #include <filesystem>
 #include <optional>
-#include <set>
+#include <span>
 #include <string>
 
 #include "db/connection.h"
@@ -10,10 +10,15 @@
 
 namespace lectaria {
 
-// The rows of the user tables of the database that are tables (a view of the
-// same name is never read), each as one text "<table>|<values>". A read that
-// fails fails the whole.
-Result<std::set<std::string>> user_row_texts(Connection& connection);
+// Whether `source` holds a row of one of `tables` that `target` lacks or holds
+// in other values. Both are read side by side in row-id order, one row of each
+// at a time, whatever their size; only tables are read, never a view of the
+// same name. A column only `source` has counts as a row `target` lacks.
+Result<bool> holds_rows_missing_from(Connection& source, Connection& target, std::span<const char* const> tables);
+
+// The first user table that is something other than a table (a view, a
+// virtual table), or nothing.
+Result<std::optional<std::string>> user_table_not_a_table(Connection& connection);
 
 // The first user table holding a value that the study commands could not read
 // (value_fits), or nothing.

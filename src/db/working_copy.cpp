@@ -1,5 +1,6 @@
 #include "db/working_copy.h"
 
+#include "db/copy_identity.h"
 #include "db/migrations.h"
 #include "platform/private_files.h"
 
@@ -24,16 +25,22 @@ void WorkingFiles::restrict_to_owner() const {
 
 Result<Connection> open_with_pragmas(const fs::path& working) {
     auto connection = TRY(Connection::open(working.string()));
-    // Every commit is checkpointed at once, so that after a crash the file alone
-    // reads as it does with its log: a start takes a log whose edits or
-    // removals the file lacks for one that is not the copy's own.
-    TRY(connection.execute_batch("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=1; PRAGMA foreign_keys=ON;"));
+    TRY(connection.execute_batch("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"));
+    // A start tells the copy's own log from another by the identity row.
+    TRY(ensure_copy_identity(connection));
+    TRY(count_every_write(connection));
     return connection;
+}
+
+Status migrate_counting_writes(Connection& connection) {
+    TRY(run_migrations(connection));
+    // Tables the migrations made count their writes too.
+    return count_every_write(connection);
 }
 
 Result<Connection> open_migrated(const fs::path& working) {
     auto connection = TRY(open_with_pragmas(working));
-    TRY(run_migrations(connection));
+    TRY(migrate_counting_writes(connection));
     return connection;
 }
 

@@ -25,8 +25,11 @@ struct WorkingFiles {
     void restrict_to_owner() const;
 };
 
-// The working copy with the connection settings: write-ahead log, foreign keys.
+// The working copy with the connection settings (write-ahead log, foreign
+// keys), its identity row made where it has none, every write counted on it.
 Result<Connection> open_with_pragmas(const std::filesystem::path& working);
+// Brings the user tables up to date; their writes count as well.
+Status migrate_counting_writes(Connection& connection);
 // The same, with the user tables brought up to date.
 Result<Connection> open_migrated(const std::filesystem::path& working);
 

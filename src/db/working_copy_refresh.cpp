@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "db/damaged_files.h"
@@ -142,7 +143,15 @@ private:
 
     // Answers whether the refresh may go on.
     Result<bool> save_old_copy() {
+        // Opening writes to the old copy. Its time is put back, so that a
+        // refresh that does not finish still finds the shipped file newer and
+        // is tried again at the next start.
+        const auto made = modification_time(files_.working);
         auto old = TRY(open_old_copy(files_.working));
+        if (made) {
+            std::error_code ignored;
+            fs::last_write_time(files_.working, *made, ignored);
+        }
         fault_point("old-copy-opened");
         switch (old.kind) {
             case OldCopyKind::InUse:

@@ -6,17 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
+#include "platform/path_text.h"
 #include "platform/private_files.h"
 
 namespace lectaria {
 
-namespace {
+namespace fs = std::filesystem;
 
-constexpr int kAttempts = 3;
+namespace {
 
 // A regular file of this user, opened for reading only: flock needs no more,
 // so a lock file made read-only serves as well.
@@ -40,78 +42,110 @@ bool something_else_at(const std::string& path) {
     return ::lstat(path.c_str(), &facts) == 0 && (!S_ISREG(facts.st_mode) || facts.st_uid != ::geteuid());
 }
 
-// Whether the name still leads to the locked file: a second start that found
-// something else there may have moved it aside meanwhile.
-bool still_named(const std::string& path, int descriptor) {
-    struct stat named {};
-    struct stat held {};
-    return ::lstat(path.c_str(), &named) == 0 && ::fstat(descriptor, &held) == 0 && named.st_dev == held.st_dev &&
-           named.st_ino == held.st_ino;
-}
-
 Error refused(const std::string& path, const std::string& why) {
-    return make_error("Cannot lock " + path + " (" + why +
+    return make_error("Cannot lock " + path_text(path) + " (" + why +
                       "); Lectaria does not start without it, since two programs on one data folder could damage "
                       "the study data. Remove that file and start again.");
+}
+
+Error folder_refused(const std::string& folder, const std::string& why) {
+    return make_error("Cannot use the data folder " + path_text(folder) + " (" + why +
+                      "); Lectaria keeps the study data there. Check that the folder belongs to you and can be read "
+                      "and written, and start again.");
+}
+
+// Takes the lock on a descriptor: false when another process holds it.
+Result<bool> lock(int descriptor) {
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        return true;
+    }
+    if (errno == EWOULDBLOCK) {
+        return false;
+    }
+    return system_error_text();
+}
+
+// What earlier starts moved aside from where the lock file belongs, save a
+// folder that holds something.
+void remove_replaced(const std::string& data_folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(data_folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().starts_with("lectaria.lock.replaced-")) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
 }
 
 }  // namespace
 
 Result<InstanceLock> InstanceLock::acquire(const std::string& data_folder) {
     if (auto made = create_private_folder(data_folder); !made) {
-        return make_error("Cannot make the data folder " + data_folder + ": " + made.error().text);
+        return make_error("Cannot make the data folder " + path_text(data_folder) + ": " + made.error().text);
     }
+    // The folder itself is what is locked: nothing renamed inside it can take
+    // its place, so two starts at once never both hold it.
+    InstanceLock held(::open(data_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), -1);
+    if (held.folder_ < 0) {
+        return folder_refused(data_folder, system_error_text().text);
+    }
+    auto folder_locked = lock(held.folder_);
+    if (!folder_locked) {
+        return folder_refused(data_folder, folder_locked.error().text);
+    }
+    if (!*folder_locked) {
+        return make_error(kAlreadyRunningText);
+    }
+    // Earlier versions lock the file "lectaria.lock" in it; it is held as well.
+    // Only this holder of the folder moves something else there aside.
     const std::string path = data_folder + "/lectaria.lock";
-    std::string why;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (something_else_at(path)) {
-            const std::string aside = path + ".replaced-" + std::to_string(std::time(nullptr)) + "-" +
-                                      std::to_string(::getpid()) + "-" + std::to_string(attempt);
-            (void)::rename(path.c_str(), aside.c_str());
-        }
-        auto descriptor = open_lock_file(path);
-        if (!descriptor) {
-            why = descriptor.error().text;
-            continue;
-        }
-        // flock, not fcntl locks: it belongs to this open file, so SQLite's own fcntl
-        // locks elsewhere in the process can neither release nor collide with it.
-        if (::flock(*descriptor, LOCK_EX | LOCK_NB) != 0) {
-            const bool held_elsewhere = errno == EWOULDBLOCK;
-            why = std::strerror(errno);
-            ::close(*descriptor);
-            if (held_elsewhere) {
-                return make_error(kAlreadyRunningText);
-            }
-            continue;
-        }
-        if (still_named(path, *descriptor)) {
-            return InstanceLock(*descriptor);
-        }
-        ::close(*descriptor);
-        why = "another start replaced it meanwhile";
+    if (something_else_at(path)) {
+        const std::string aside =
+            path + ".replaced-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(::getpid());
+        (void)::rename(path.c_str(), aside.c_str());
     }
-    return refused(path, why);
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    auto descriptor = open_lock_file(path);
+    if (!descriptor) {
+        return existed ? refused(path, descriptor.error().text)
+                       : folder_refused(data_folder, "it cannot be written: " + descriptor.error().text);
+    }
+    held.file_ = *descriptor;
+    auto file_locked = lock(held.file_);
+    if (!file_locked) {
+        return refused(path, file_locked.error().text);
+    }
+    if (!*file_locked) {
+        return make_error(kAlreadyRunningText);
+    }
+    remove_replaced(data_folder);
+    return held;
 }
 
 Result<InstanceLock> InstanceLock::acquire(const AppFolders& folders) { return acquire(TRY(folders.data_folder)); }
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : folder_(std::exchange(other.folder_, -1)), file_(std::exchange(other.file_, -1)) {}
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
     if (this != &other) {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-        descriptor_ = std::exchange(other.descriptor_, -1);
+        release();
+        folder_ = std::exchange(other.folder_, -1);
+        file_ = std::exchange(other.file_, -1);
     }
     return *this;
 }
 
-InstanceLock::~InstanceLock() {
-    if (descriptor_ >= 0) {
-        ::close(descriptor_);
+InstanceLock::~InstanceLock() { release(); }
+
+void InstanceLock::release() {
+    for (const int descriptor : {file_, folder_}) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
     }
+    file_ = -1;
+    folder_ = -1;
 }
 
 }  // namespace lectaria

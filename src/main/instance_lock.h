@@ -14,10 +14,12 @@ namespace lectaria {
 class InstanceLock {
 public:
     // The lock, or why the program must not run: kAlreadyRunningText when
-    // another process holds it, else a text naming the lock file. It fails
-    // closed: a lock file that is no regular file of this user (a folder, a
-    // link, another user's file) is moved aside and made anew; where none can
-    // be made and locked, the start is refused.
+    // another process holds it, else a text naming the folder or the lock
+    // file. The data folder itself is locked, and the file "lectaria.lock" in
+    // it, which earlier versions lock. It fails closed: a lock file that is no
+    // regular file of this user (a folder, a link, another user's file) is
+    // moved aside and made anew, and what earlier starts moved aside is
+    // removed; where no lock can be made and held, the start is refused.
     static Result<InstanceLock> acquire(const std::string& data_folder);
     // The lock of the folders' data folder. Every program that opens the
     // database (the GUI and lectaria-ipc) takes it.
@@ -30,8 +32,10 @@ public:
     ~InstanceLock();
 
 private:
-    explicit InstanceLock(int descriptor) : descriptor_(descriptor) {}
-    int descriptor_;
+    InstanceLock(int folder, int file) : folder_(folder), file_(file) {}
+    void release();
+    int folder_;
+    int file_;
 };
 
 }  // namespace lectaria

@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "platform/process.h"
 #include "support/data_folder_test.h"
 #include "support/fixture_database.h"
 #include "support/ipc_tool.h"
@@ -167,7 +171,18 @@ struct HostileState {
     bool needs_permission_bits = false;
     // A log of another copy brings rows of its own, which stay too.
     bool foreign_rows = false;
+    // A study table whose rows only the kept copy holds: what stands in its place is no table.
+    const char* only_kept = nullptr;
 };
+
+// A view in place of a study table, over its rows.
+std::function<void(HostileDataFolder&)> view_as(const std::string& table) {
+    return [table](HostileDataFolder& test) {
+        auto connection = open_or_fail(test.working());
+        exec_or_fail(connection, "ALTER TABLE " + table + " RENAME TO " + table + "_rows; CREATE VIEW " + table +
+                                     " AS SELECT * FROM " + table + "_rows;");
+    };
+}
 
 // Whether every row of `before` is in `after`: highlights and notes by their
 // values, since one whose id another row took keeps them under a new id.
@@ -228,6 +243,10 @@ TEST_P(EveryHostileState, TheStartEndsWithEveryReadableRowOrTheBytesKeptAndTheUs
     const json after = user_rows(working());
     if (state.foreign_rows) {
         EXPECT_TRUE(holds_every_row(after, before)) << after.dump() << "\n" << run.stderr_text;
+    } else if (state.only_kept != nullptr && before.contains(state.only_kept)) {
+        json expected = before;
+        expected[state.only_kept] = json::array();
+        EXPECT_EQ(after, expected) << run.stderr_text;
     } else {
         EXPECT_EQ(after, before) << run.stderr_text;
     }
@@ -248,20 +267,179 @@ TEST_P(EveryHostileState, TheStartEndsWithEveryReadableRowOrTheBytesKeptAndTheUs
 
 INSTANTIATE_TEST_SUITE_P(
     States, EveryHostileState,
-    ::testing::Values(HostileState{"FifoAsWorkingCopy", [](HostileDataFolder& t) { make_fifo(t.working()); }, true},
-                      HostileState{"FifoAsUserData", [](HostileDataFolder& t) { make_fifo(t.userdata()); }, false},
-                      HostileState{"FifoAsBackup", [](HostileDataFolder& t) { make_fifo(t.backup()); }, false},
-                      HostileState{"FifoAsLogIndex", [](HostileDataFolder& t) { make_fifo(t.shm()); }, false},
-                      HostileState{"FolderAsWorkingCopy", [](HostileDataFolder& t) { make_folder(t.working()); }, true},
-                      HostileState{"FolderAsLog", [](HostileDataFolder& t) { make_folder(t.wal()); }, false},
-                      HostileState{"UnreadableWorkingCopy",
-                                   [](HostileDataFolder& t) { fs::permissions(t.working(), fs::perms::none); }, true, 0,
-                                   true},
-                      HostileState{"ForeignLog", lay_foreign_log, true, 0, false, true},
-                      HostileState{"StaleLogOfAnEarlierCopy", lay_stale_log, true, 0, false, true},
-                      HostileState{"WrongKindsInEveryStudyTable", add_wrong_kinds, true, 4},
-                      HostileState{"EndlessVersesView", make_verses_endless, true}),
+    ::testing::Values(
+        HostileState{"FifoAsWorkingCopy", [](HostileDataFolder& t) { make_fifo(t.working()); }, true},
+        HostileState{"FifoAsUserData", [](HostileDataFolder& t) { make_fifo(t.userdata()); }, false},
+        HostileState{"FifoAsBackup", [](HostileDataFolder& t) { make_fifo(t.backup()); }, false},
+        HostileState{"FifoAsLogIndex", [](HostileDataFolder& t) { make_fifo(t.shm()); }, false},
+        HostileState{"FolderAsWorkingCopy", [](HostileDataFolder& t) { make_folder(t.working()); }, true},
+        HostileState{"FolderAsLog", [](HostileDataFolder& t) { make_folder(t.wal()); }, false},
+        HostileState{"UnreadableWorkingCopy",
+                     [](HostileDataFolder& t) { fs::permissions(t.working(), fs::perms::none); }, true, 0, true},
+        HostileState{"ForeignLog", lay_foreign_log, true, 0, false, true},
+        HostileState{"StaleLogOfAnEarlierCopy", lay_stale_log, true, 0, false, true},
+        HostileState{"WrongKindsInEveryStudyTable", add_wrong_kinds, true, 4},
+        HostileState{"EndlessVersesView", make_verses_endless, true},
+        HostileState{"ViewAsHighlights", view_as("highlights"), true, 0, false, false, "highlights"},
+        HostileState{"ViewAsNotes", view_as("notes"), true, 0, false, false, "notes"},
+        HostileState{"ViewAsReadingProgress", view_as("reading_progress"), true, 0, false, false, "reading_progress"},
+        HostileState{"ViewAsSettings", view_as("settings"), true, 0, false, false, "settings"},
+        HostileState{"ViewAsTranslationCache", view_as("translation_cache"), true, 0, false, false,
+                     "translation_cache"}),
     [](const ::testing::TestParamInfo<HostileState>& info) { return std::string(info.param.name); });
+
+// A data folder whose name is no UTF-8, a damaged working copy in it: the
+// start recovers and tells where the copy is kept, its name read lossily, and
+// counts the notes the lists show.
+TEST_F(HostileDataFolder, ADataFolderWhoseNameIsNoUtf8WithADamagedCopy) {
+    const fs::path odd = folder / "caf\xe9 \xff";
+    const fs::path odd_working = odd / "org.lectaria.Lectaria" / "lectaria.db";
+    testing::ship_study_library(shipped(), odd_working, 0);
+    const std::map<std::string, std::string> environment = {{"XDG_DATA_HOME", odd.string()}};
+    ASSERT_TRUE(start_ipc_tool({environment, "", std::nullopt}).status.success());
+    fs::last_write_time(shipped(), fs::last_write_time(odd_working) - std::chrono::hours(1));
+    {
+        auto connection = open_or_fail(odd_working);
+        exec_or_fail(connection,
+                     "INSERT INTO notes (verse_id, text) VALUES (1, 'kept');"
+                     "INSERT INTO notes (verse_id, text) VALUES (99999, 'on no verse, kept but never listed');"
+                     "INSERT INTO settings (key, value) VALUES ('theme', x'6461726b');");
+    }
+    const std::string notice_request = "{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n";
+    for (int start = 0; start < 2; ++start) {
+        const auto run = start_ipc_tool({environment, notice_request, std::nullopt});
+        ASSERT_TRUE(run.status.success()) << run.stderr_text;
+        ASSERT_EQ(run.answers.size(), 1u) << run.stderr_text;
+        if (start == 0) {
+            const std::string kept_as = run.answers[0]["ok"]["kept_as"];
+            EXPECT_TRUE(kept_as.starts_with((folder / "caf\xef\xbf\xbd \xef\xbf\xbd").string())) << kept_as;
+            // The notice counts what the lists show.
+            EXPECT_EQ(run.answers[0]["ok"]["notes"], 1);
+        } else {
+            EXPECT_TRUE(run.answers[0]["ok"].is_null()) << run.answers[0].dump();
+        }
+    }
+    auto recovered = open_or_fail(odd_working);
+    EXPECT_EQ(testing::integer_or_fail(recovered, "SELECT COUNT(*) AS n FROM notes WHERE text LIKE '%kept%'"), 2);
+}
+
+// Six damages, only the reading progress moving between them: the kept copies
+// hold no note or highlight the working copy lacks, so no more than three stay.
+TEST_F(HostileDataFolder, KeptCopiesThatHoldNothingMoreThanReadingProgressArePruned) {
+    start_with_study_data();
+    for (int damage = 0; damage < 6; ++damage) {
+        const auto moved = start(
+            "{\"cmd\": \"save_reading_progress\", \"args\": {\"volumeAbbr\": \"bom\", "
+            "\"bookTitle\": \"Alma\", \"chapter\": " +
+            std::to_string(damage + 1) + "}}\n");
+        ASSERT_TRUE(moved.status.success()) << moved.stderr_text;
+        auto connection = open_or_fail(working());
+        exec_or_fail(connection, "INSERT OR REPLACE INTO settings (key, value) VALUES ('theme', x'6461726b')");
+        const auto recovered = start("{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n");
+        ASSERT_TRUE(recovered.status.success()) << recovered.stderr_text;
+        ASSERT_EQ(recovered.answers.size(), 1u);
+        const json notice = recovered.answers[0]["ok"];
+        ASSERT_TRUE(notice.is_object()) << recovered.stderr_text;
+        EXPECT_TRUE(fs::exists(notice["kept_as"].get<std::string>())) << notice.dump() << recovered.stderr_text;
+    }
+    EXPECT_LE(kept_aside("lectaria.db").size(), 3u);
+    for (const auto& entry : fs::directory_iterator(data())) {
+        EXPECT_FALSE(entry.path().filename().string().ends_with("-shm") &&
+                     entry.path().filename().string().starts_with("lectaria.db.damaged-"))
+            << entry.path();
+    }
+}
+
+// The data folder on a small file system of its own (a tmpfs, as root) with
+// less room left than one working copy, a log not the copy's own beside it.
+// No row is lost: the start recovers, or stops saying that space is short
+// and leaves the files as they were; with room again, every row is there.
+class NearlyFullDisk : public HostileDataFolder, public ::testing::WithParamInterface<HostileState> {
+protected:
+    void TearDown() override {
+        if (mounted_) {
+            EXPECT_EQ(::umount2(data().c_str(), MNT_DETACH), 0);
+        }
+    }
+
+    // Moves the data folder onto a small file system and fills it.
+    void mount_nearly_full() {
+        const fs::path saved = folder / "saved";
+        fs::copy(data(), saved, fs::copy_options::recursive);
+        ASSERT_EQ(::mount("tmpfs", data().c_str(), "tmpfs", 0, "size=2m,mode=0700"), 0);
+        mounted_ = true;
+        fs::copy(saved, data(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+
+    void fill_leaving(std::uintmax_t room) {
+        struct statvfs space {};
+        ASSERT_EQ(::statvfs(data().c_str(), &space), 0);
+        const std::uintmax_t free = static_cast<std::uintmax_t>(space.f_bavail) * space.f_frsize;
+        ASSERT_GT(free, room);
+        std::ofstream filler(data() / "filler", std::ios::binary);
+        filler << std::string(free - room, 'x');
+    }
+
+    bool mounted_ = false;
+};
+
+TEST_P(NearlyFullDisk, NoRowIsLostAndAStartThatCannotGoOnSaysSpace) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const json before = start_with_study_data();
+    mount_nearly_full();
+    GetParam().make(*this);
+    fill_leaving(fs::file_size(working()) / 2);
+    const std::string working_bytes = read_file(working());
+    const std::string log_bytes = read_file(wal());
+
+    const auto full = start("{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n");
+    if (!full.status.success()) {
+        EXPECT_NE(full.stderr_text.find("space"), std::string::npos) << full.stderr_text;
+        EXPECT_NE(full.stderr_text.find(data().string()), std::string::npos) << full.stderr_text;
+        EXPECT_EQ(read_file(working()), working_bytes);
+        EXPECT_EQ(read_file(wal()), log_bytes);
+    }
+    fs::remove(data() / "filler");
+    const auto freed = start("{\"cmd\": \"take_recovery_notice\", \"args\": {}}\n");
+    ASSERT_TRUE(freed.status.success()) << freed.stderr_text;
+    EXPECT_TRUE(holds_every_row(user_rows(working()), before)) << full.stderr_text << freed.stderr_text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, NearlyFullDisk,
+                         ::testing::Values(HostileState{"ForeignLog", lay_foreign_log, true},
+                                           HostileState{"StaleLogOfAnEarlierCopy", lay_stale_log, true}),
+                         [](const ::testing::TestParamInfo<HostileState>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Another program holds the working copy locked while its log holds a write
+// counted as the program counts its own: whose log it is cannot be told. A
+// copy of the file and its log is kept before any opening could write the log
+// into the only copy, and the start stops naming the file.
+TEST_F(HostileDataFolder, AJudgementThatCannotFinishKeepsACopyBeforeTheLogGoesIn) {
+    start_with_study_data();
+    auto holder = Process::start({.argv = {"sqlite3", "-batch", working().string()}, .pipe_stdin = true});
+    ASSERT_TRUE(holder) << holder.error().text;
+    ASSERT_TRUE(holder->write_stdin(
+        "PRAGMA locking_mode=EXCLUSIVE;\nBEGIN;\nINSERT INTO notes (verse_id, text) VALUES (1, 'held');\n"
+        "UPDATE copy_identity SET writes = writes + 1;\nCOMMIT;\nSELECT COUNT(*) FROM notes;\n"));
+    ASSERT_TRUE(holder->read_line().has_value());
+    const std::string working_bytes = read_file(working());
+
+    const auto run = start("");
+    const std::string log_bytes = read_file(wal());
+    holder->close_stdin();
+    EXPECT_TRUE(holder->wait().success());
+    EXPECT_FALSE(run.status.success());
+    EXPECT_NE(run.stderr_text.find("cannot be checked"), std::string::npos) << run.stderr_text;
+    const auto kept = kept_aside("lectaria.db");
+    ASSERT_EQ(kept.size(), 1u) << run.stderr_text;
+    EXPECT_EQ(read_file(kept[0]), working_bytes);
+    EXPECT_FALSE(log_bytes.empty());
+    EXPECT_EQ(read_file(fs::path(kept[0].string() + "-wal")), log_bytes);
+}
 
 }  // namespace
 }  // namespace lectaria

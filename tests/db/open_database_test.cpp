@@ -156,12 +156,14 @@ TEST_F(OpenDatabaseTest, NoteOnlyInTheWriteAheadLogSurvivesARefresh) {
     {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(working().c_str(), &raw), SQLITE_OK);
-        // As after a crash: the commit sits in the log, never checkpointed.
+        // As after a crash: the commit sits in the log, never checkpointed,
+        // counted on the copy's identity row as the program's writes are.
         sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        ASSERT_EQ(
-            sqlite3_exec(raw, "PRAGMA wal_autocheckpoint=0; INSERT INTO notes (verse_id, text) VALUES (1, 'in wal')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "PRAGMA wal_autocheckpoint=0; BEGIN; INSERT INTO notes (verse_id, text) VALUES (1, "
+                               "'in wal'); UPDATE copy_identity SET writes = writes + 1; COMMIT;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         sqlite3_close(raw);
     }
     ASSERT_GT(fs::file_size(data() / "lectaria.db-wal"), 0u);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -117,6 +118,51 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name.substr(0, name.size() - 6);
     });
+
+// A refresh killed once it has opened the old copy, which writes to it: the
+// shipped file, newer than the working copy by less than the time since, is
+// still taken at the next start.
+class KilledAfterTheOldCopyIsOpened : public RefreshCrashTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KilledAfterTheOldCopyIsOpened, TheNextStartRefreshes) {
+#ifndef LECTARIA_FAULT_POINTS
+    GTEST_SKIP() << "the named steps exist in test builds only (-DLECTARIA_TEST_BUILD=ON)";
+#endif
+    fs::create_directories(shipped().parent_path());
+    testing::make_study_database(shipped());
+    ASSERT_TRUE(start().status.success());
+    {
+        testing::CommandHarness commands(working());
+        testing::add_study_data(commands);
+    }
+    const json before = user_rows(working());
+    {
+        auto shipped_file = testing::open_or_fail(shipped());
+        testing::exec_or_fail(shipped_file,
+                              "INSERT INTO verses (chapter_id, volume_id, verse_number, text)"
+                              " VALUES (2, 1, 2, 'new in this version')");
+    }
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(working(), now - std::chrono::hours(2));
+    fs::last_write_time(shipped(), now - std::chrono::hours(1));
+
+    const auto killed = start({{"LECTARIA_FAULT_STEP", GetParam()}});
+    ASSERT_EQ(killed.status.signal, SIGKILL) << killed.stderr_text;
+    const auto next = start();
+    ASSERT_TRUE(next.status.success()) << next.stderr_text;
+    EXPECT_NE(next.stderr_text.find("[db] Bundled DB is newer than cached, will update\n"), std::string::npos)
+        << next.stderr_text;
+    EXPECT_EQ(verses(), 8);
+    EXPECT_EQ(user_rows(working()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, KilledAfterTheOldCopyIsOpened,
+                         ::testing::Values("old-copy-opened", "backup-written", "userdata-written"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // Starts that refresh the shipped library, each sent two writes at once and
 // killed at a random moment: some while they refresh, some after they have

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
+#include "db/migrations.h"
 #include "support/fixture_database.h"
 #include "support/temp_folder.h"
 
@@ -21,7 +23,8 @@ TEST(WorkingCopyJudgement, TheLogACrashLeavesAfterAnEditOrARemovalIsTheCopysOwn)
         const char* what;
         const char* change;
     };
-    for (const Case& change : {Case{"an edited note", "UPDATE notes SET text = 'after' WHERE verse_id = 1"},
+    for (const Case& change : {Case{"an added note", "INSERT INTO notes (verse_id, text) VALUES (2, 'new')"},
+                               Case{"an edited note", "UPDATE notes SET text = 'after' WHERE verse_id = 1"},
                                Case{"a removed highlight", "DELETE FROM highlights WHERE verse_id = 1"},
                                Case{"a changed setting", "UPDATE settings SET value = 'dark' WHERE key = 'theme'"}}) {
         TempFolder live;
@@ -42,9 +45,51 @@ TEST(WorkingCopyJudgement, TheLogACrashLeavesAfterAnEditOrARemovalIsTheCopysOwn)
         fs::copy_file(working, crashed / "lectaria.db");
         fs::copy_file(live / "lectaria.db-wal", crashed / "lectaria.db-wal");
 
-        const auto verdict = judge_working_copy(WorkingFiles(crashed.path()));
-        ASSERT_TRUE(verdict) << change.what << ": " << verdict.error().text;
-        EXPECT_EQ(*verdict, std::nullopt) << change.what << ": " << verdict->value_or("");
+        const auto judgement = judge_working_copy(WorkingFiles(crashed.path()));
+        EXPECT_EQ(judgement.verdict, Judgement::Verdict::Sound) << change.what << ": " << judgement.why;
+    }
+}
+
+// A copy made before the identity row, as earlier versions left it: a log
+// after a crash that only adds to the file (its first opening now, which makes
+// the row) is its own, and a log that hides rows of the file is not.
+TEST(WorkingCopyJudgement, ACopyOlderThanItsIdentityIsJudgedByItsRows) {
+    struct Case {
+        const char* what;
+        const char* left_in_log;
+        Judgement::Verdict verdict;
+    };
+    for (const Case& c :
+         {Case{"its first opening", nullptr, Judgement::Verdict::Sound},
+          Case{"a note added", "INSERT INTO notes (verse_id, text) VALUES (2, 'added')", Judgement::Verdict::Sound},
+          Case{"a log hiding a note", "DELETE FROM notes", Judgement::Verdict::Damaged}}) {
+        TempFolder live;
+        TempFolder crashed;
+        const fs::path working = live / "lectaria.db";
+        testing::make_content_database(working);
+        {
+            auto connection = Connection::open(working.string());
+            ASSERT_TRUE(connection) << connection.error().text;
+            ASSERT_TRUE(run_migrations(*connection));
+            exec_or_fail(*connection, "INSERT INTO notes (verse_id, text) VALUES (1, 'before')");
+        }
+        std::optional<Connection> connection;
+        if (c.left_in_log == nullptr) {
+            auto opened = open_with_pragmas(working);
+            ASSERT_TRUE(opened) << opened.error().text;
+            connection.emplace(std::move(*opened));
+        } else {
+            auto opened = Connection::open(working.string());
+            ASSERT_TRUE(opened) << opened.error().text;
+            connection.emplace(std::move(*opened));
+            exec_or_fail(*connection,
+                         std::string("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; ") + c.left_in_log);
+        }
+        fs::copy_file(working, crashed / "lectaria.db");
+        fs::copy_file(live / "lectaria.db-wal", crashed / "lectaria.db-wal");
+
+        const auto judgement = judge_working_copy(WorkingFiles(crashed.path()));
+        EXPECT_EQ(judgement.verdict, c.verdict) << c.what << ": " << judgement.why;
     }
 }
 

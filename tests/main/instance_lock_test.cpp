@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "support/temp_folder.h"
 
@@ -64,6 +67,77 @@ TEST(InstanceLock, SomethingElseInPlaceOfTheLockFileNeverLetsTwoRun) {
         EXPECT_EQ(second.error().text, kAlreadyRunningText) << c.what;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "lectaria.lock"))) << c.what;
     }
+}
+
+// Two starts at the same moment, a folder where the lock file belongs: each may
+// find it, but only one runs, and nothing moved aside is left behind.
+TEST(InstanceLock, TwoStartsAtOnceWithAFolderAsTheLockNeverBothRun) {
+    constexpr int kRounds = 100;
+    for (int round = 0; round < kRounds; ++round) {
+        TempFolder folder;
+        const fs::path data = folder / "data";
+        fs::create_directories(data / "lectaria.lock" / "inside");
+        std::atomic<bool> go = false;
+        std::optional<Result<InstanceLock>> locks[2];
+        std::thread starts[2];
+        for (int i = 0; i < 2; ++i) {
+            starts[i] = std::thread([&, i] {
+                while (!go) {
+                }
+                locks[i].emplace(InstanceLock::acquire(data.string()));
+            });
+        }
+        go = true;
+        for (auto& start : starts) {
+            start.join();
+        }
+        ASSERT_NE(static_cast<bool>(*locks[0]), static_cast<bool>(*locks[1])) << "round " << round;
+        const auto& refused = *locks[0] ? *locks[1] : *locks[0];
+        EXPECT_EQ(refused.error().text, kAlreadyRunningText);
+        for (const auto& entry : fs::directory_iterator(data)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "lectaria.lock" || name.starts_with("lectaria.lock.replaced-")) << name;
+            // Moved aside holding something: kept; nothing else is left.
+            if (name != "lectaria.lock") {
+                EXPECT_TRUE(fs::exists(entry.path() / "inside")) << name;
+            }
+        }
+    }
+}
+
+// What the race comes to, step by step: the lock file a first start holds is
+// moved aside and something else put in its place. A second start still finds
+// the first running.
+TEST(InstanceLock, ALockFileMovedAsideUnderAHolderNeverLetsASecondRun) {
+    TempFolder folder;
+    const fs::path data = folder / "data";
+    fs::create_directories(data);
+    const auto first = InstanceLock::acquire(data.string());
+    ASSERT_TRUE(first) << first.error().text;
+    fs::rename(data / "lectaria.lock", data / "lectaria.lock.elsewhere");
+    fs::create_directories(data / "lectaria.lock");
+    const auto second = InstanceLock::acquire(data.string());
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().text, kAlreadyRunningText);
+}
+
+// Neither the data folder nor a lock file in it can be made: the text names
+// the folder and says so, never a lock file that is not there.
+TEST(InstanceLock, AnUnwritableDataFolderIsNamedAsSuch) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permission bits deny root nothing";
+    }
+    TempFolder folder;
+    const fs::path data = folder / "closed";
+    fs::create_directories(data);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    const auto refused = InstanceLock::acquire(data.string());
+    fs::permissions(data, fs::perms::owner_all);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().text.find("Cannot use the data folder " + data.string() + " (it cannot be written"),
+              std::string::npos)
+        << refused.error().text;
+    EXPECT_EQ(refused.error().text.find("Remove that file"), std::string::npos) << refused.error().text;
 }
 
 TEST(InstanceLock, WhereNoLockCanBeMadeTheStartIsRefusedNamingTheFile) {

@@ -23,7 +23,7 @@ public:
     std::filesystem::path shipped() const { return folder / "res" / "data" / "lectaria.db"; }
 
     // Runs lectaria-ipc on these folders; `options.environment` adds to the two
-    // variables that name them.
+    // variables that name them, or names others.
     IpcToolRun start_ipc_tool(IpcToolOptions options) const;
 
     TempFolder folder;

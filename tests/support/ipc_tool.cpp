@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <thread>
 
 #include "support/temp_folder.h"
@@ -10,16 +11,28 @@ namespace lectaria::testing {
 
 IpcToolRun run_ipc_tool(const IpcToolOptions& options, const std::filesystem::path& stderr_file) {
     IpcToolRun run;
-    std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" 2>\"$1\"", LECTARIA_IPC_TOOL, stderr_file.string()};
+    // A tool that is killed writes its answers to a file: what stands on a pipe
+    // at the kill would be lost, and an answer given must count as given.
+    const std::filesystem::path answers_file = stderr_file.string() + ".answers";
+    const std::string answers_to = options.kill_after ? " >\"$2\"" : "";
+    std::vector<std::string> argv = {"sh",
+                                     "-c",
+                                     "exec \"$0\" 2>\"$1\"" + answers_to,
+                                     LECTARIA_IPC_TOOL,
+                                     stderr_file.string(),
+                                     answers_file.string()};
     if (options.as_user) {
         const std::string id = std::to_string(*options.as_user);
         argv = {"sh",
                 "-c",
-                "exec setpriv --reuid=\"$2\" --regid=\"$2\" --clear-groups \"$0\" 2>\"$1\"",
+                "exec setpriv --reuid=\"$3\" --regid=\"$3\" --clear-groups \"$0\" 2>\"$1\"" + answers_to,
                 LECTARIA_IPC_TOOL,
                 stderr_file.string(),
+                answers_file.string(),
                 id};
     }
+    // A tool killed before its shell opens the file must not find an earlier run's answers there.
+    std::filesystem::remove(answers_file);
     auto child = Process::start(
         {.argv = argv, .environment = options.environment, .pipe_stdin = true, .time_limit = options.time_limit});
     EXPECT_TRUE(child) << (child ? "" : child.error().text);
@@ -28,17 +41,30 @@ IpcToolRun run_ipc_tool(const IpcToolOptions& options, const std::filesystem::pa
     }
     (void)child->write_stdin(options.requests);
     child->close_stdin();
+    std::vector<std::string> lines;
     if (options.kill_after) {
         std::this_thread::sleep_for(*options.kill_after);
         child->kill();
+        run.status = child->wait();
+        std::istringstream answers(read_file(answers_file));
+        for (std::string line; std::getline(answers, line);) {
+            lines.push_back(line);
+        }
+        if (!lines.empty() && !read_file(answers_file).ends_with('\n')) {
+            lines.pop_back();  // cut short
+        }
+    } else {
+        while (auto line = child->read_line()) {
+            lines.push_back(std::move(*line));
+        }
+        run.status = child->wait();
     }
-    while (auto line = child->read_line()) {
-        auto answer = nlohmann::json::parse(*line, nullptr, false);
+    for (const auto& line : lines) {
+        auto answer = nlohmann::json::parse(line, nullptr, false);
         if (!answer.is_discarded()) {
             run.answers.push_back(std::move(answer));
         }
     }
-    run.status = child->wait();
     run.stderr_text = read_file(stderr_file);
     return run;
 }

@@ -24,7 +24,8 @@ struct IpcToolRun {
 struct IpcToolOptions {
     std::map<std::string, std::string> environment;  // XDG_DATA_HOME, LECTARIA_RESOURCE_DIR, ...
     std::string requests;                            // written to its stdin, which is then closed
-    // Ends the tool with SIGKILL this long after its start, whatever it does then.
+    // Ends the tool with SIGKILL this long after its start, whatever it does
+    // then; every answer it wrote before counts (it writes them to a file).
     std::optional<std::chrono::microseconds> kill_after;
     // Past it the tool is killed: a start that hangs ends the test, as a failure.
     std::optional<std::chrono::milliseconds> time_limit = std::nullopt;

@@ -83,13 +83,17 @@ void add_note_left_in_log(const std::filesystem::path& database, const std::stri
     ASSERT_EQ(sqlite3_open(database.c_str(), &raw), SQLITE_OK);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; BEGIN", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO notes (verse_id, text) VALUES (4, ?1)", -1, &insert, nullptr),
               SQLITE_OK);
     sqlite3_bind_text(insert, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
     sqlite3_finalize(insert);
+    // Counted on the copy's identity row, as the program's writes are.
+    (void)sqlite3_exec(raw, "UPDATE copy_identity SET writes = writes + 1", nullptr, nullptr, nullptr);
+    EXPECT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
 }
 

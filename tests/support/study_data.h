@@ -20,7 +20,8 @@ nlohmann::json study_answers(const CommandHarness& commands);
 nlohmann::json user_rows(const std::filesystem::path& database);
 
 // Commits a note that stays in the write-ahead log, as after a crash: the
-// connection closes without a checkpoint.
+// connection closes without a checkpoint. The write counts on the copy's
+// identity row, as the program's own writes do.
 void add_note_left_in_log(const std::filesystem::path& database, const std::string& text);
 
 }  // namespace lectaria::testing
