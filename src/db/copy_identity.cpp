@@ -24,7 +24,11 @@ Status ensure_copy_identity(Connection& connection) {
     if (TRY(has_identity_table(connection))) {
         return {};
     }
-    return give_new_copy_identity(connection);
+    TRY(give_new_copy_identity(connection));
+    // Into the file at once: a log left by the next crash then holds the same
+    // identity the file alone does, and reads as this copy's own rather than
+    // being judged row by row as a copy made before identities.
+    return connection.execute_batch("PRAGMA wal_checkpoint(TRUNCATE);");
 }
 
 Status give_new_copy_identity(Connection& connection) {

@@ -51,18 +51,23 @@ TEST(WorkingCopyJudgement, TheLogACrashLeavesAfterAnEditOrARemovalIsTheCopysOwn)
 }
 
 // A copy made before the identity row, as earlier versions left it: a log
-// after a crash that only adds to the file (its first opening now, which makes
-// the row) is its own, and a log that hides rows of the file is not.
-TEST(WorkingCopyJudgement, ACopyOlderThanItsIdentityIsJudgedByItsRows) {
+// after a crash that only adds to the file is its own, and a log that hides
+// rows of the file is not. Its first opening by this version gives it the row
+// and puts it into the file, so a removal left by a later crash is its own.
+TEST(WorkingCopyJudgement, ACopyOlderThanItsIdentityIsJudgedByItsRowsUntilItsFirstOpening) {
     struct Case {
         const char* what;
+        bool opened_first;
         const char* left_in_log;
         Judgement::Verdict verdict;
     };
-    for (const Case& c :
-         {Case{"its first opening", nullptr, Judgement::Verdict::Sound},
-          Case{"a note added", "INSERT INTO notes (verse_id, text) VALUES (2, 'added')", Judgement::Verdict::Sound},
-          Case{"a log hiding a note", "DELETE FROM notes", Judgement::Verdict::Damaged}}) {
+    for (const Case& c : {
+             Case{"its first opening", true, nullptr, Judgement::Verdict::Sound},
+             Case{"a note added", false, "INSERT INTO notes (verse_id, text) VALUES (2, 'added')",
+                  Judgement::Verdict::Sound},
+             Case{"a log hiding a note", false, "DELETE FROM notes", Judgement::Verdict::Damaged},
+             Case{"a note removed after its first opening", true, "DELETE FROM notes", Judgement::Verdict::Sound},
+         }) {
         TempFolder live;
         TempFolder crashed;
         const fs::path working = live / "lectaria.db";
@@ -73,16 +78,10 @@ TEST(WorkingCopyJudgement, ACopyOlderThanItsIdentityIsJudgedByItsRows) {
             ASSERT_TRUE(run_migrations(*connection));
             exec_or_fail(*connection, "INSERT INTO notes (verse_id, text) VALUES (1, 'before')");
         }
-        std::optional<Connection> connection;
-        if (c.left_in_log == nullptr) {
-            auto opened = open_with_pragmas(working);
-            ASSERT_TRUE(opened) << opened.error().text;
-            connection.emplace(std::move(*opened));
-        } else {
-            auto opened = Connection::open(working.string());
-            ASSERT_TRUE(opened) << opened.error().text;
-            connection.emplace(std::move(*opened));
-            exec_or_fail(*connection,
+        auto opened = c.opened_first ? open_with_pragmas(working) : Connection::open(working.string());
+        ASSERT_TRUE(opened) << opened.error().text;
+        if (c.left_in_log != nullptr) {
+            exec_or_fail(*opened,
                          std::string("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; ") + c.left_in_log);
         }
         fs::copy_file(working, crashed / "lectaria.db");
