@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -33,8 +34,15 @@ IpcToolRun run_ipc_tool(const IpcToolOptions& options, const std::filesystem::pa
     }
     // A tool killed before its shell opens the file must not find an earlier run's answers there.
     std::filesystem::remove(answers_file);
+    // Read-aloud's folder of its own: at its end the tool kills the players of
+    // its folder, and those of the user's shared folder in /tmp would be any
+    // other test's that reads aloud there.
+    auto environment = options.environment;
+    if (std::getenv("LECTARIA_TEST_CHUNK_DIR") == nullptr) {
+        environment.try_emplace("LECTARIA_TEST_CHUNK_DIR", stderr_file.string() + ".chunks");
+    }
     auto child = Process::start(
-        {.argv = argv, .environment = options.environment, .pipe_stdin = true, .time_limit = options.time_limit});
+        {.argv = argv, .environment = environment, .pipe_stdin = true, .time_limit = options.time_limit});
     EXPECT_TRUE(child) << (child ? "" : child.error().text);
     if (!child) {
         return run;

@@ -41,8 +41,6 @@ TEST(TtsChunkFolder, IsPerUserUnlessATestBuildMovesIt) {
     EXPECT_EQ(stray_player_kill_command(), "pkill -9 -f 'afplay.*" + sandbox.chunks().string() + "' 2>/dev/null");
     g_unsetenv("LECTARIA_TEST_CHUNK_DIR");
 
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::optional<std::string> runtime_before = saved ? std::optional<std::string>(saved) : std::nullopt;
     const fs::path runtime = sandbox.root() / "runtime";
     const std::string tmp_prefix = "/tmp/lectaria_tts_chunks-" + std::to_string(geteuid()) + "-";
     g_unsetenv("XDG_RUNTIME_DIR");
@@ -85,11 +83,6 @@ TEST(TtsChunkFolder, IsPerUserUnlessATestBuildMovesIt) {
     g_unsetenv("XDG_RUNTIME_DIR");
     remove_private_temp_folder();
     EXPECT_FALSE(fs::exists(run_folder));
-    if (runtime_before) {
-        g_setenv("XDG_RUNTIME_DIR", runtime_before->c_str(), TRUE);
-    } else {
-        g_unsetenv("XDG_RUNTIME_DIR");
-    }
 }
 
 TEST(TtsChunkFolder, IsCreatedPrivateAndAnOwnOpenFolderIsClosed) {
@@ -163,8 +156,6 @@ TEST(TtsChunkFolder, AReadingRefusesAFolderItCannotTrust) {
 // and all; what a live run holds, or what is not a run's folder of this user, stays.
 TEST(TtsChunkFolder, AFinishedRunsFolderInTmpIsRemovedAndALiveOneKept) {
     TtsSandbox sandbox;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::optional<std::string> runtime_before = runtime ? std::optional<std::string>(runtime) : std::nullopt;
     g_unsetenv("LECTARIA_TEST_CHUNK_DIR");
     g_unsetenv("XDG_RUNTIME_DIR");
     // This run's own folder, locked for the run.
@@ -216,17 +207,12 @@ TEST(TtsChunkFolder, AFinishedRunsFolderInTmpIsRemovedAndALiveOneKept) {
     for (const fs::path& left : {just_made, open_to_others, linked, file}) {
         fs::remove_all(left);
     }
-    if (runtime_before) {
-        g_setenv("XDG_RUNTIME_DIR", runtime_before->c_str(), TRUE);
-    }
 }
 
 // Without a private runtime folder, whatever another account put in /tmp
 // first at the name earlier releases used does not keep a reading from playing.
 TEST(TtsChunkFolder, ANameClaimedFirstInTmpDoesNotStopAReading) {
     TtsSandbox sandbox;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::optional<std::string> runtime_before = runtime ? std::optional<std::string>(runtime) : std::nullopt;
     g_unsetenv("LECTARIA_TEST_CHUNK_DIR");
     g_unsetenv("XDG_RUNTIME_DIR");
     const fs::path known = "/tmp/lectaria_tts_chunks-" + std::to_string(geteuid());
@@ -252,7 +238,7 @@ TEST(TtsChunkFolder, ANameClaimedFirstInTmpDoesNotStopAReading) {
         TtsState tts;
         ASSERT_TRUE(read_aloud_verses({{1, "A verse."}}, std::nullopt, std::nullopt, tts, ShellHandle(sink)));
         EXPECT_TRUE(testing::eventually([&] { return sink->payloads("tts-verse-playing").size() == 2; }));
-        EXPECT_EQ(sandbox.log("afplay").size(), 1u);
+        ASSERT_EQ(sandbox.log("afplay").size(), 1u);
         EXPECT_TRUE(sandbox.log("afplay").back()[2].get<std::string>().starts_with(known.string() + "-"));
         EXPECT_TRUE(fs::is_empty(elsewhere));
         ASSERT_TRUE(stop_reading(tts));
@@ -260,9 +246,6 @@ TEST(TtsChunkFolder, ANameClaimedFirstInTmpDoesNotStopAReading) {
     }
     fs::remove_all(known);
     remove_private_temp_folder();
-    if (runtime_before) {
-        g_setenv("XDG_RUNTIME_DIR", runtime_before->c_str(), TRUE);
-    }
 }
 
 TEST(TtsChunkFolder, PrefetchRefusesALinkToo) {

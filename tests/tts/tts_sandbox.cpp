@@ -110,8 +110,8 @@ std::string TtsSandbox::real_python() {
 fs::path TtsSandbox::fakes_folder() { return fs::path(LECTARIA_SOURCE_DIR) / "tests/tts/fakes"; }
 
 TtsSandbox::TtsSandbox() {
-    for (const char* name :
-         {"HOME", "PATH", "LECTARIA_TEST_CHUNK_DIR", "LECTARIA_TEST_SERVER_SCRIPT", "LECTARIA_TEST_VOICE_PORT"}) {
+    for (const char* name : {"HOME", "PATH", "XDG_RUNTIME_DIR", "LECTARIA_TEST_CHUNK_DIR",
+                             "LECTARIA_TEST_SERVER_SCRIPT", "LECTARIA_TEST_VOICE_PORT"}) {
         const char* value = std::getenv(name);
         saved_environment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
@@ -151,7 +151,7 @@ TtsSandbox::TtsSandbox() {
 }
 
 TtsSandbox::~TtsSandbox() {
-    // Players and set-ups read HOME, PATH and the chunk folder's setting until
+    // Players and set-ups read HOME, PATH and the chunk folder's settings until
     // their very end: restoring them underneath a running one races its getenv.
     EXPECT_TRUE(eventually([&] { return unnamed_helper_threads() == threads_before_; }))
         << "a read-aloud thread is still running after the test";
