@@ -41,6 +41,22 @@ protected:
         fs::last_write_time(shipped(), fs::last_write_time(working()) + later);
     }
 
+    // A first start on a shipped library, study data written by the commands,
+    // then a verse the next version of the library adds.
+    void start_with_study_data_and_a_new_shipped_verse() {
+        fs::create_directories(shipped().parent_path());
+        testing::make_study_database(shipped());
+        ASSERT_TRUE(start().status.success());
+        {
+            testing::CommandHarness commands(working());
+            testing::add_study_data(commands);
+        }
+        auto shipped_file = testing::open_or_fail(shipped());
+        testing::exec_or_fail(shipped_file,
+                              "INSERT INTO verses (chapter_id, volume_id, verse_number, text)"
+                              " VALUES (2, 1, 2, 'new in this version')");
+    }
+
     std::int64_t verses() {
         auto connection = testing::open_or_fail(working());
         return testing::integer_or_fail(connection, "SELECT COUNT(*) AS n FROM verses");
@@ -65,21 +81,9 @@ TEST_P(KilledAtANamedStep, LosesNothingAndTheNextStartCompletesTheRefresh) {
 #ifndef LECTARIA_FAULT_POINTS
     GTEST_SKIP() << "the named steps exist in test builds only (-DLECTARIA_TEST_BUILD=ON)";
 #endif
-    fs::create_directories(shipped().parent_path());
-    testing::make_study_database(shipped());
-    ASSERT_TRUE(start().status.success());
-    {
-        testing::CommandHarness commands(working());
-        testing::add_study_data(commands);
-    }
+    start_with_study_data_and_a_new_shipped_verse();
     testing::add_note_left_in_log(working(), "only in the log");
     const json before = user_rows(working());
-    {
-        auto shipped_file = testing::open_or_fail(shipped());
-        testing::exec_or_fail(shipped_file,
-                              "INSERT INTO verses (chapter_id, volume_id, verse_number, text)"
-                              " VALUES (2, 1, 2, 'new in this version')");
-    }
     make_shipped_newer();
 
     for (const auto& step : GetParam()) {
@@ -128,20 +132,8 @@ TEST_P(KilledAfterTheOldCopyIsOpened, TheNextStartRefreshes) {
 #ifndef LECTARIA_FAULT_POINTS
     GTEST_SKIP() << "the named steps exist in test builds only (-DLECTARIA_TEST_BUILD=ON)";
 #endif
-    fs::create_directories(shipped().parent_path());
-    testing::make_study_database(shipped());
-    ASSERT_TRUE(start().status.success());
-    {
-        testing::CommandHarness commands(working());
-        testing::add_study_data(commands);
-    }
+    start_with_study_data_and_a_new_shipped_verse();
     const json before = user_rows(working());
-    {
-        auto shipped_file = testing::open_or_fail(shipped());
-        testing::exec_or_fail(shipped_file,
-                              "INSERT INTO verses (chapter_id, volume_id, verse_number, text)"
-                              " VALUES (2, 1, 2, 'new in this version')");
-    }
     const auto now = fs::file_time_type::clock::now();
     fs::last_write_time(working(), now - std::chrono::hours(2));
     fs::last_write_time(shipped(), now - std::chrono::hours(1));
