@@ -5,6 +5,7 @@
 
 #include "db/row_queries.h"
 #include "db/user_data_restore.h"
+#include "db/user_row_reading.h"
 
 namespace lectaria {
 
@@ -12,16 +13,10 @@ namespace {
 
 constexpr const char* kIdentityTable = "copy_identity";
 
-Result<bool> has_identity_table(Connection& connection) {
-    const auto row = TRY(query_optional(connection, "SELECT type FROM main.sqlite_schema WHERE name = ?1",
-                                        {std::string_view(kIdentityTable)}, {{"type", ColumnKind::Text}}));
-    return row && (*row)["type"] == "table";
-}
-
 }  // namespace
 
 Status ensure_copy_identity(Connection& connection) {
-    if (TRY(has_identity_table(connection))) {
+    if (TRY(is_table(connection, kIdentityTable))) {
         return {};
     }
     TRY(give_new_copy_identity(connection));
@@ -41,15 +36,13 @@ Status give_new_copy_identity(Connection& connection) {
 }
 
 Status count_every_write(Connection& connection) {
-    if (!TRY(has_identity_table(connection))) {
+    if (!TRY(is_table(connection, kIdentityTable))) {
         return {};
     }
     std::vector<std::string> tables(kRestoredTables.begin(), kRestoredTables.end());
     tables.emplace_back("schema_migrations");
     for (const auto& table : tables) {
-        const auto row = TRY(query_optional(connection, "SELECT type FROM main.sqlite_schema WHERE name = ?1",
-                                            {std::string_view(table)}, {{"type", ColumnKind::Text}}));
-        if (!row || (*row)["type"] != "table") {
+        if (!TRY(is_table(connection, table))) {
             continue;
         }
         for (const std::string event : {"INSERT", "UPDATE", "DELETE"}) {

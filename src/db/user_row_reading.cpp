@@ -21,10 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result<bool> is_table(Connection& connection, const std::string& name) {
-    const auto row = TRY(query_optional(connection, "SELECT type FROM main.sqlite_schema WHERE name = ?1",
-                                        {std::string_view(name)}, {{"type", ColumnKind::Text}}));
-    return row && (*row)["type"] == "table";
+// What the schema holds under the name (a table, a view, ...), or nothing.
+Result<std::optional<std::string>> schema_kind(Connection& connection, std::string_view name) {
+    const auto row = TRY(query_optional(connection, "SELECT type FROM main.sqlite_schema WHERE name = ?1", {name},
+                                        {{"type", ColumnKind::Text}}));
+    return row ? std::optional<std::string>((*row)["type"].get<std::string>()) : std::nullopt;
+}
+
+Result<std::optional<std::string>> first_not_a_table(Connection& connection, std::span<const char* const> names) {
+    for (const std::string name : names) {
+        const auto kind = TRY(schema_kind(connection, name));
+        if (kind && *kind != "table") {
+            return std::optional<std::string>(name);
+        }
+    }
+    return std::optional<std::string>();
 }
 
 // Calls `visit` with each row of each user table that is a table.
@@ -135,15 +146,12 @@ Result<bool> holds_rows_missing_from(Connection& source, Connection& target, std
     return false;
 }
 
+Result<bool> is_table(Connection& connection, std::string_view name) {
+    return TRY(schema_kind(connection, name)) == "table";
+}
+
 Result<std::optional<std::string>> user_table_not_a_table(Connection& connection) {
-    for (const std::string table : kRestoredTables) {
-        const auto row = TRY(query_optional(connection, "SELECT type FROM main.sqlite_schema WHERE name = ?1",
-                                            {std::string_view(table)}, {{"type", ColumnKind::Text}}));
-        if (row && (*row)["type"] != "table") {
-            return std::optional<std::string>(table);
-        }
-    }
-    return std::optional<std::string>();
+    return first_not_a_table(connection, kRestoredTables);
 }
 
 Result<std::optional<std::string>> table_with_wrong_kind(Connection& connection) {
@@ -159,14 +167,8 @@ Result<std::optional<std::string>> table_with_wrong_kind(Connection& connection)
 }
 
 Result<std::optional<std::string>> content_table_not_a_table(Connection& connection) {
-    for (const std::string name : {"verses", "chapters", "books", "volumes"}) {
-        const auto row = TRY(query_optional(connection, "SELECT type FROM main.sqlite_schema WHERE name = ?1",
-                                            {std::string_view(name)}, {{"type", ColumnKind::Text}}));
-        if (row && (*row)["type"] != "table") {
-            return std::optional<std::string>(name);
-        }
-    }
-    return std::optional<std::string>();
+    constexpr std::array<const char*, 4> kContentTables = {"verses", "chapters", "books", "volumes"};
+    return first_not_a_table(connection, kContentTables);
 }
 
 Result<TemporaryFile> copy_without_log(const fs::path& file, const fs::path& folder) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "db/connection.h"
 #include "db/durable_files.h"
@@ -15,6 +16,9 @@ namespace lectaria {
 // at a time, whatever their size; only tables are read, never a view of the
 // same name. A column only `source` has counts as a row `target` lacks.
 Result<bool> holds_rows_missing_from(Connection& source, Connection& target, std::span<const char* const> tables);
+
+// Whether the schema holds a table (not a view or a virtual table) under the name.
+Result<bool> is_table(Connection& connection, std::string_view name);
 
 // The first user table that is something other than a table (a view, a
 // virtual table), or nothing.
