@@ -18,8 +18,8 @@ import socket
 import subprocess
 import sys
 import threading
-import wave
 import time
+import wave
 from http.server import BaseHTTPRequestHandler, HTTPServer
 from pathlib import Path
 
